@@ -7,17 +7,20 @@
 //     sparse movie of the tests, tests/support/apegwriter.h: each P picture
 //     codes one macroblock and skips the rest, so the file stays small).
 //     Each iteration plays it n pictures past the seek point (n = 10,000,
-//     30,000, 69,000, and a few pictures more each time), waits for the
-//     picture, plays 0.4 s of frames with the decoding thread keeping up,
+//     30,000, 69,000, and a few pictures more each time), runs frames
+//     until one shows its picture, plays 0.4 s of frames with the decoding
+//     thread keeping up,
 //     then pauses at the time on screen: "pause_ms" is the median time of
 //     ResetToTime (the pause), "pause_max_ms" the longest, "frame_ms" of the
-//     GetFrame after it; "load_ms" the median of the play up to its picture.
+//     GetFrame after it; "load_ms" the median of the play up to the frame
+//     that shows its picture.
 //   BM_MoviePlayAhead/<shape>: the panning pictures of the movie benchmarks
 //     (bench/panninggroup.h), 0: groups of 15 with B pictures and a seek
 //     point every 300 pictures, 1: groups of 120 of I and P pictures, each
 //     a seek point.  Each iteration plays from a time early in a seek group,
 //     lets the decoding thread fill its queue, then plays 40 pictures ahead
-//     of the time on screen (inside the group the decoder has reached) and
+//     of the time on screen (the next P picture from there, with B
+//     pictures), inside the group the decoder has reached, and
 //     asks for frames until the picture of that time shows, with the clock
 //     standing: "shown_ms" is the median time to it, "shown_max_ms" the
 //     longest, "frames" the median number of 60 Hz frames that pass before
@@ -85,6 +88,17 @@ public:
   uint64_t Now() { return m_clock.Milliseconds() - kStart; }
   testsupport::CTestSurface& Surface() { return *m_surface.Get(); }
   bool Frame(apeg::CApegPlayer& player) { return player.GetFrame(m_surface.Get()); }
+  // Frames with the clock standing, as a game runs them, until one shows
+  // the luma at its top left; false past a minute.
+  bool FramesUntilFirstLuma(apeg::CApegPlayer& player, int luma) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(Frame(player) && m_surface->GetPixelAddress(0, 0)[0] == luma)) {
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   // Frames of `milliseconds` of movie time, 16 ms apart, each after the
   // decoding thread has caught up (a game whose decoding keeps up).
   bool PlayFrames(apeg::CApegPlayer& player, uint64_t milliseconds) {
@@ -119,15 +133,22 @@ double Max(const std::vector<double>& values) {
 
 // ---- a pause far from the only seek point ------------------------------------------------
 
-const std::string& SoleSeekPointMovie() {
-  static const std::string path = [] {
-    apegwriter::SSparseMovieShape shape;
-    shape.count = 70000;
-    shape.group = 60;
-    shape.step = kStep;
-    shape.seekPoint = [](uint32_t group) { return group == 0; };
-    return Fixture().Put(apegwriter::WriteSparseMovie(shape).file, "sole.apg");
+const apegwriter::SSparseMovieShape& SoleSeekPointShape() {
+  static const apegwriter::SSparseMovieShape shape = [] {
+    apegwriter::SSparseMovieShape s;
+    s.count = 70000;
+    s.group = 60;
+    s.step = kStep;
+    s.seekPoint = [](uint32_t group) { return group == 0; };
+    return s;
   }();
+  return shape;
+}
+
+int SoleSeekPointLuma(int32_t picture) { return apegwriter::SparseLuma(SoleSeekPointShape(), uint32_t(picture)); }
+
+const std::string& SoleSeekPointMovie() {
+  static const std::string path = Fixture().Put(apegwriter::WriteSparseMovie(SoleSeekPointShape()).file, "sole.apg");
   return path;
 }
 
@@ -145,8 +166,7 @@ void BM_MoviePauseFarFromSoleSeekPoint(benchmark::State& state) {
     const int32_t picture = int32_t(state.range(0)) + 7 * (iteration++ % 40);
     fixture.At(0);
     double load = benchturns::Seconds();
-    if (!player.Play(picture * int32_t(kStep) + 5) ||
-        !player.WaitForPicture(std::chrono::steady_clock::now() + std::chrono::seconds(60)) || !fixture.Frame(player)) {
+    if (!player.Play(picture * int32_t(kStep) + 5) || !fixture.FramesUntilFirstLuma(player, SoleSeekPointLuma(picture))) {
       state.SkipWithError("the play showed no picture");
       return;
     }
@@ -176,7 +196,7 @@ BENCHMARK(BM_MoviePauseFarFromSoleSeekPoint)
     ->Arg(69000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(9);
+    ->Iterations(5);
 
 // ---- a play ahead inside the group reached -----------------------------------------------
 
@@ -236,8 +256,11 @@ void BM_MoviePlayAhead(benchmark::State& state) {
       state.SkipWithError("the play showed no picture");
       return;
     }
-    // The picture 40 ahead of the time on screen, as a decode shows it.
-    const int32_t target = int32_t(player.GetTime()) / int32_t(kStep) + 40;
+    // The picture 40 ahead of the time on screen (a P picture of the group
+    // there, so that a reset to its time shows it too), as a decode shows it.
+    int32_t target = int32_t(player.GetTime()) / int32_t(kStep) + 40;
+    while (shape == 0 && (target % benchmovie::kGroupPictures) % 3 != 0)
+      ++target;
     reference.ResetToTime(target * int32_t(kStep));
     if (!reference.GetFrame(&fixture.Surface())) {
       state.SkipWithError("the reference showed no picture");

@@ -174,14 +174,20 @@ public:
     }
     return true;
   }
-  // Waits until every loaded movie's decoding thread has filled its frame
-  // buffers or ended (a bound on a hang, not on speed).
+  // Runs frames until every loaded movie's decoding thread has filled its
+  // frame buffers or ended (a bound on a hang, not on speed).
   bool Settle() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (size_t i = 0; i < m_movies.size(); ++i) {
       partsengine::CMovieSprite* movie = Movie(int32_t(i));
-      if (!movie || !movie->Player() || !benchmovie::WaitUntilSettled(*movie->Player(), deadline))
+      if (!movie || !movie->Player())
         return false;
+      while (!benchmovie::WaitUntilSettled(*movie->Player(), std::chrono::steady_clock::now() +
+                                                                 std::chrono::milliseconds(16))) {
+        bool shown = false;
+        if (std::chrono::steady_clock::now() > deadline || !Frame(shown))
+          return false;
+      }
     }
     return true;
   }
