@@ -1,15 +1,17 @@
 // Image files from pixel rows.
 #include "platform/imagewriter.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
 constexpr uint32_t kBmpHeaderSize = 54;
+constexpr uint64_t kMaxBmpFileSize = 0xFFFFFFFFull;
 
 bool IsUsable(const SImageView& image) {
   if (image.pixels == nullptr || image.width < 1 || image.height < 1)
@@ -36,14 +38,27 @@ void RowToBGR(const SImageView& image, int y, uint8_t* out) {
     std::memcpy(out, row, static_cast<size_t>(image.width) * 3);
     return;
   }
-  for (int x = 0; x < image.width; ++x, row += 4, out += 3) {
-    out[0] = row[2];
-    out[1] = row[1];
-    out[2] = row[0];
+  // A pixel a word (little-endian words): each store writes a byte past its
+  // pixel, which the next pixel's store then replaces; the last pixel goes
+  // byte by byte, so nothing past the row is touched.
+  static_assert(std::endian::native == std::endian::little);
+  const int last = image.width - 1;
+  for (int x = 0; x < last; ++x, row += 4, out += 3) {
+    uint32_t pixel;
+    std::memcpy(&pixel, row, 4);
+    const uint32_t bgr = ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16);
+    std::memcpy(out, &bgr, 4);
   }
+  out[0] = row[2];
+  out[1] = row[1];
+  out[2] = row[0];
 }
 
-// One row as red, green, blue bytes.
+// Headers and rows of a usable view.
+uint64_t FileSize(const SImageView& image) {
+  return kBmpHeaderSize + uint64_t{BmpStride(image.width)} * static_cast<uint64_t>(image.height);
+}
+
 }  // namespace
 
 uint32_t BmpStride(int width) {
@@ -52,29 +67,36 @@ uint32_t BmpStride(int width) {
   return (static_cast<uint32_t>(width) * 3u + 3u) & ~3u;
 }
 
-bool EncodeBMP24(const SImageView& image, std::vector<uint8_t>& out) {
-  out.clear();
-  if (!IsUsable(image))
+bool WriteBMP24(const SImageView& image, const std::function<bool(const uint8_t* bytes, size_t count)>& write) {
+  if (!IsUsable(image) || FileSize(image) > kMaxBmpFileSize)
     return false;
-  const uint64_t stride = BmpStride(image.width);
-  const uint64_t imageSize = stride * static_cast<uint64_t>(image.height);
-  if (imageSize + kBmpHeaderSize > 0xFFFFFFFFull)
-    return false;
-  out.assign(kBmpHeaderSize + imageSize, 0);
-  uint8_t* h = out.data();
+  const uint32_t stride = BmpStride(image.width);
+  const uint32_t imageSize = static_cast<uint32_t>(FileSize(image)) - kBmpHeaderSize;
+  uint8_t h[kBmpHeaderSize] = {};
   h[0] = 'B';
   h[1] = 'M';
-  PutU32(h + 2, static_cast<uint32_t>(kBmpHeaderSize + imageSize));
+  PutU32(h + 2, kBmpHeaderSize + imageSize);
   PutU32(h + 10, kBmpHeaderSize);
   PutU32(h + 14, 40);
   PutU32(h + 18, static_cast<uint32_t>(image.width));
   PutU32(h + 22, static_cast<uint32_t>(image.height));  // positive: bottom-up
   PutU16(h + 26, 1);
   PutU16(h + 28, 24);
-  PutU32(h + 34, static_cast<uint32_t>(imageSize));
-  uint8_t* rows = h + kBmpHeaderSize;
-  for (int y = image.height - 1; y >= 0; --y, rows += stride)
-    RowToBGR(image, y, rows);  // the padding bytes stay zero
+  PutU32(h + 34, imageSize);
+  if (!write(h, kBmpHeaderSize))
+    return false;
+  // Whole rows a piece; the padding bytes are never written, so they stay
+  // zero from piece to piece.
+  const int rowsAPiece =
+      static_cast<int>(std::clamp<uint32_t>(kBmpPieceLimit / stride, 1, static_cast<uint32_t>(image.height)));
+  std::vector<uint8_t> piece(static_cast<size_t>(rowsAPiece) * stride, 0);
+  for (int y = image.height - 1; y >= 0;) {
+    int rows = 0;
+    for (; rows < rowsAPiece && y >= 0; ++rows, --y)
+      RowToBGR(image, y, piece.data() + static_cast<size_t>(rows) * stride);
+    if (!write(piece.data(), static_cast<size_t>(rows) * stride))
+      return false;
+  }
   return true;
 }
 

@@ -5,8 +5,9 @@
 // 3-byte pixel holds blue, green, red (the BMP order, copied unchanged).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <functional>
 
 namespace platform {
 
@@ -21,9 +22,16 @@ struct SImageView {
 // Bytes of one 24-bit BMP row: width × 3 rounded up to a multiple of 4.
 uint32_t BmpStride(int width);
 
-// A complete 24-bit BMP file (54-byte headers, rows bottom-up).  False, with
-// the output empty, for a view without pixels, a size below 1, a pitch too
-// small for the width, another pixel size, or a file of 4 GiB or more.
-bool EncodeBMP24(const SImageView& image, std::vector<uint8_t>& out);
+// The most WriteBMP24 hands over at once, where a row is not longer.
+inline constexpr uint32_t kBmpPieceLimit = 64u << 10;
+
+// A complete 24-bit BMP file (54-byte headers, rows bottom-up), handed to
+// `write` in order: the headers, then whole rows at most kBmpPieceLimit
+// bytes at a time (one row a time where a row is longer), made in one small
+// buffer, so a picture of the screen's size goes to a file without a copy
+// of its size.  False, with nothing handed over, for a view without pixels,
+// a size below 1, a pitch too small for the width, another pixel size, or a
+// file of 4 GiB or more; false as soon as `write` answers false.
+bool WriteBMP24(const SImageView& image, const std::function<bool(const uint8_t* bytes, size_t count)>& write);
 
 }  // namespace platform

@@ -386,31 +386,44 @@ CRenderTarget* CGraphEngine::CaptureTarget(int width, int height) {
   return target.Get();
 }
 
-bool CGraphEngine::RenderToSurface(ISurface* surface) {
-  if (surface == nullptr || !PrepareFrame())
-    return false;
-  CRenderTarget* target = CaptureTarget(surface->GetWidth(), surface->GetHeight());
+CRenderTarget* CGraphEngine::RenderCapture(int width, int height) {
+  if (!PrepareFrame())
+    return nullptr;
+  CRenderTarget* target = CaptureTarget(width, height);
   if (target == nullptr)
-    return false;
+    return nullptr;
   if (!BeginFrame()) {
     target->End();
-    return false;
+    return nullptr;
   }
   if (!target->Begin())
-    return false;
+    return nullptr;
   // Every later failure ends the target's use, so that the frame's output
   // does not stay on the kept target.
   if (!ClearWithDepth(0, 1.0f) || !DrawPlugins()) {
     target->End();
-    return false;
+    return nullptr;
   }
   if (!target->End())
-    return false;
+    return nullptr;
   if (!EndFrame()) {
     target->End();
-    return false;
+    return nullptr;
   }
-  return target->ReadBack(surface);
+  return target;
+}
+
+bool CGraphEngine::RenderToSurface(ISurface* surface) {
+  if (surface == nullptr)
+    return false;
+  CRenderTarget* target = RenderCapture(surface->GetWidth(), surface->GetHeight());
+  return target != nullptr && target->ReadBack(surface);
+}
+
+bool CGraphEngine::RenderToPixels(int width, int height,
+                                  const std::function<bool(const uint8_t* pixels, int pitch)>& use) {
+  CRenderTarget* target = RenderCapture(width, height);
+  return target != nullptr && target->ReadPixels(use);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,8 @@ public:
   bool EndFrame() override;
   bool Present() override;
   bool RenderToSurface(ISurface* surface) override;
+  bool RenderToPixels(int width, int height,
+                      const std::function<bool(const uint8_t* pixels, int pitch)>& use) override;
   bool IsRenderTargetFormatSupported(int) override { return true; }
   int GetAntiAliasLevel() override;
   bool IsAntiAliasLevelSupported(int) override { return true; }
@@ -181,6 +184,9 @@ private:
   // new one kept in its place; null (with the message shown) when none can
   // be made.
   CRenderTarget* CaptureTarget(int width, int height);
+  // One frame of every plug-in drawn into the capture target of that size;
+  // null when it could not be drawn.
+  CRenderTarget* RenderCapture(int width, int height);
 
   common::CSize m_viewSize;
   common::CSize m_backBufferSize;

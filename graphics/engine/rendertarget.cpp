@@ -181,13 +181,23 @@ bool CRenderTarget::End() {
 }
 
 bool CRenderTarget::ReadBack(ISurface* surface) {
-  if (m_resolve.IsNull() || surface == nullptr || m_engine == nullptr)
-    return false;
-  if (surface->GetWidth() != m_size.width || surface->GetHeight() != m_size.height)
+  if (surface == nullptr || surface->GetWidth() != m_size.width || surface->GetHeight() != m_size.height)
     return false;
   const int rowBytes = m_size.width * 4;
   uint8_t* pixels = surface->GetPixelAddress(0, 0);
-  if (pixels == nullptr || surface->GetPitch() < rowBytes)
+  const int pitch = surface->GetPitch();
+  if (pixels == nullptr || pitch < rowBytes)
+    return false;
+  return ReadPixels([&](const uint8_t* from, int fromPitch) {
+    for (int y = 0; y < m_size.height; ++y)
+      std::memcpy(pixels + static_cast<ptrdiff_t>(y) * pitch, from + static_cast<ptrdiff_t>(y) * fromPitch,
+                  static_cast<size_t>(rowBytes));
+    return true;
+  });
+}
+
+bool CRenderTarget::ReadPixels(const std::function<bool(const uint8_t* pixels, int pitch)>& use) {
+  if (m_resolve.IsNull() || m_engine == nullptr)
     return false;
   CDeviceHolder& holder = m_engine->Holder();
   gfx::CDevice* device = holder.GetDevice();
@@ -210,14 +220,10 @@ bool CRenderTarget::ReadBack(ISurface* surface) {
   gfx::SMapped mapped;
   if (!context->Map(staging, mapped))
     return false;
-  const auto* from = static_cast<const uint8_t*>(mapped.data);
-  const int pitch = surface->GetPitch();
-  // Row 0 is the top in both.
-  for (int y = 0; y < m_size.height; ++y)
-    std::memcpy(pixels + static_cast<ptrdiff_t>(y) * pitch, from + static_cast<size_t>(y) * mapped.rowPitch,
-                static_cast<size_t>(rowBytes));
+  // Row 0 is the top in the staging copy too.
+  const bool used = use(static_cast<const uint8_t*>(mapped.data), static_cast<int>(mapped.rowPitch));
   context->Unmap(staging);
-  return true;
+  return used;
 }
 
 }  // namespace graphengined3d11

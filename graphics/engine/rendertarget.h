@@ -6,6 +6,9 @@
 // the next ones: a target read back every call costs its buffers once.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "base/interfaceptr.h"
 #include "base/types.h"
 #include "graphics/engine/registry.h"
@@ -40,6 +43,11 @@ public:
   bool End() override;
   bool Unbind(int stage) override;
   bool ReadBack(ISurface* surface) override;
+  // The pixels as the last End left them, in the target's format, through
+  // the kept staging copy (row 0 on top, `pitch` bytes apart), handed to
+  // `use` and valid only while it runs.  False when they cannot be read, else
+  // what `use` answers.
+  bool ReadPixels(const std::function<bool(const uint8_t* pixels, int pitch)>& use);
 
   static CResourceKind<CRenderTarget>& KindOf(CGraphEngine& engine);
   // Reset: the device objects go, the size and creation values stay.

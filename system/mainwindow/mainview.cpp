@@ -10,7 +10,6 @@
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "graphics/sprites/spriteengine.h"
-#include "interfaces/isurface.h"
 #include "platform/heapreport.h"
 #include "system/mainwindow/graphenginefactory.h"
 
@@ -22,26 +21,6 @@ int Half(int value) { return std::max(value / 2, 0); }
 
 // The blit quad's vertex: position (4 floats), colour, texture coordinates.
 constexpr int32_t kBlitQuadCodes[] = {0, 4, 6};
-
-// A frame image seen as a surface, for reading a frame back into it.
-class CFrameSurface final : public common::UncountedInterface<ISurface> {
-public:
-  explicit CFrameSurface(SFrameImage& frame) : m_frame(frame) {}
-  uint8_t* GetPixelAddress(int x, int y) override {
-    return m_frame.pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(m_frame.width) + x) * 4;
-  }
-  uint8_t* GetAuxPixelAddress(int32_t, int32_t) override { return nullptr; }
-  int GetWidth() override { return m_frame.width; }
-  int GetHeight() override { return m_frame.height; }
-  int GetBitsPerPixel() override { return 32; }
-  int GetPitch() override { return m_frame.width * 4; }
-  int32_t GetAuxPitch() override { return 0; }
-  bool HasColour() override { return true; }
-  bool HasAlpha() override { return true; }
-
-private:
-  SFrameImage& m_frame;
-};
 
 }  // namespace
 
@@ -128,22 +107,15 @@ common::CInterfacePtr<IGraphEngine> CMainView::GetGraphEngine(uintptr_t window, 
   return m_engine;
 }
 
-bool CMainView::RenderFrame(SFrameImage& frame) {
-  frame = SFrameImage{};
+bool CMainView::RenderFrame(const std::function<bool(const SFrameView& frame)>& use) {
   // Sides a render target can have at most.
   constexpr int kMaxSide = 16384;
-  if (!m_engine || m_renderSize.width < 1 || m_renderSize.height < 1 || m_renderSize.width > kMaxSide ||
-      m_renderSize.height > kMaxSide)
+  const SSize size = m_renderSize;
+  if (!m_engine || size.width < 1 || size.height < 1 || size.width > kMaxSide || size.height > kMaxSide)
     return false;
-  frame.width = m_renderSize.width;
-  frame.height = m_renderSize.height;
-  frame.pixels.assign(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4, 0);
-  CFrameSurface surface(frame);
-  if (!m_engine->RenderToSurface(&surface)) {
-    frame = SFrameImage{};
-    return false;
-  }
-  return true;
+  return m_engine->RenderToPixels(size.width, size.height, [&](const uint8_t* pixels, int pitch) {
+    return use(SFrameView{pixels, size.width, size.height, pitch});
+  });
 }
 
 bool CMainView::HasDevice() { return m_engine && m_engine->HasDevice(); }

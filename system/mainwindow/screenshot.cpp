@@ -2,9 +2,9 @@
 #include "system/mainwindow/screenshot.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "base/debugoutput.h"
 #include "base/file.h"
@@ -18,7 +18,6 @@
 #include "media/surface/surface.h"
 #include "platform/files.h"
 #include "platform/imagewriter.h"
-#include "platform/process.h"
 #include "system/hostapi/filedialogs.h"
 
 namespace mainwindow {
@@ -70,8 +69,8 @@ bool IsFolder(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Images
 
-bool CropFrame(SFrameImage frame, int x, int y, int width, int height, SFrameImage& out) {
-  out = SFrameImage{};
+bool CropFrame(const SFrameView& frame, int x, int y, int width, int height, SFrameView& out) {
+  out = SFrameView{};
   if (width < 1 || height < 1 || !frame.IsValid())
     return false;
   // Clip in 64 bits: x + width must not overflow for any int arguments.
@@ -79,50 +78,51 @@ bool CropFrame(SFrameImage frame, int x, int y, int width, int height, SFrameIma
   const int64_t top = std::max<int64_t>(y, 0);
   const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + width, frame.width);
   const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + height, frame.height);
-  if (left >= right || top >= bottom || (left == 0 && top == 0 && right == frame.width && bottom == frame.height)) {
-    out = std::move(frame);
+  if (left >= right || top >= bottom) {
+    out = frame;
     return true;
   }
+  out.pixels = frame.pixels + top * frame.pitch + left * 4;
   out.width = static_cast<int>(right - left);
   out.height = static_cast<int>(bottom - top);
-  out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
-  const size_t rowBytes = static_cast<size_t>(out.width) * 4;
-  for (int row = 0; row < out.height; ++row) {
-    const size_t from =
-        (static_cast<size_t>(top + row) * static_cast<size_t>(frame.width) + static_cast<size_t>(left)) * 4;
-    std::memcpy(out.pixels.data() + static_cast<size_t>(row) * rowBytes, frame.pixels.data() + from, rowBytes);
-  }
+  out.pitch = frame.pitch;
   return true;
 }
 
 namespace {
 
-bool EncodeBMP(const SFrameImage& frame, std::vector<uint8_t>& bytes) {
-  platform::SImageView view;
-  view.pixels = frame.pixels.data();
-  view.width = frame.width;
-  view.height = frame.height;
-  view.pitch = frame.width * 4;
-  view.bytesPerPixel = 4;
-  return platform::EncodeBMP24(view, bytes);
+// The picture straight from its pixels to the file, a few rows at a time.
+// The file is opened at the first bytes, so a picture the encoder refuses
+// leaves the old file as it was; after a failed write the close commits
+// nothing.
+bool WriteBMP(const SFrameView& picture, const std::string& path, bool confined) {
+  const platform::SImageView view{picture.pixels, picture.width, picture.height, picture.pitch, 4};
+  filesystem::CFile file;
+  bool opened = false;
+  const bool encoded = platform::WriteBMP24(view, [&](const uint8_t* bytes, size_t count) {
+    if (!opened)
+      opened = confined ? file.OpenConfinedWrite(path) : file.OpenWrite(path);
+    return opened && file.Write(bytes, static_cast<uint32_t>(count));
+  });
+  const bool closed = file.Close();
+  return encoded && closed;
 }
 
-// Through the image encoders' JPEG encoder, on a surface holding the frame.
-bool EncodeJPEG(const SFrameImage& frame, std::vector<uint8_t>& bytes) {
-  bytes.clear();
+// Through the image encoders' JPEG encoder, on a surface holding the picture.
+bool WriteJPEG(const SFrameView& picture, const std::string& path, bool confined) {
   auto surface =
-      common::AdoptInterface<ISurface>(surfacefactory::CSurface::Create(frame.width, frame.height, true, true));
+      common::AdoptInterface<ISurface>(surfacefactory::CSurface::Create(picture.width, picture.height, true, true));
   auto encoder = common::AdoptInterface(encodecg::CreateEncodeCG(kEncodeJPEGId));
   if (surface.IsNull() || encoder.IsNull())
     return false;
-  const size_t rowBytes = static_cast<size_t>(frame.width) * 4;
-  for (int y = 0; y < frame.height; ++y)
-    std::memcpy(surface->GetPixelAddress(0, y), frame.pixels.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+  const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+  for (int y = 0; y < picture.height; ++y)
+    std::memcpy(surface->GetPixelAddress(0, y), picture.pixels + static_cast<ptrdiff_t>(y) * picture.pitch, rowBytes);
   auto file = common::AdoptInterface(encoder->Encode(surface.Get(), 0));
   if (file.IsNull() || file->GetSize() < 1)
     return false;
-  bytes.assign(file->GetData(), file->GetData() + file->GetSize());
-  return true;
+  return confined ? filesystem::WriteConfinedFile(path, file->GetData(), file->GetSize())
+                  : filesystem::WriteFileFromBuffer(path, file->GetData(), file->GetSize());
 }
 
 // The picture in the format; `confined` for a path a script names (base/file.h).
@@ -130,24 +130,15 @@ bool SaveFrame(IFrameSource& source, const std::string& path, int format, int x,
                bool confined) {
   if (format != kImageBMP && format != kImageJPEG)
     return false;
-  // The whole frame is encoded as it was rendered, without a copy.
-  SFrameImage frame, picture;
-  if (!source.RenderFrame(frame) || !CropFrame(std::move(frame), x, y, width, height, picture))
-    return false;
-  std::vector<uint8_t> bytes;
-  const bool encoded = format == kImageBMP ? EncodeBMP(picture, bytes) : EncodeJPEG(picture, bytes);
-  if (!encoded)
-    return false;
-  const int64_t size = static_cast<int64_t>(bytes.size());
-  if (confined ? !filesystem::WriteConfinedFile(path, bytes.data(), size)
-               : !filesystem::WriteFileFromBuffer(path, bytes.data(), size))
+  const bool saved = source.RenderFrame([&](const SFrameView& frame) {
+    SFrameView picture;
+    if (!CropFrame(frame, x, y, width, height, picture))
+      return false;
+    return format == kImageBMP ? WriteBMP(picture, path, confined) : WriteJPEG(picture, path, confined);
+  });
+  if (!saved)
     return false;
   DebugPrintLine(common::FormatString(SJIS("スクリーンショットを保存しました【 %s 】"), path.c_str()));
-  // A screenshot is seldom: the pages of its picture and file image go
-  // back to the system now, not kept resident for reuse by the allocator
-  // while the game goes on to load what follows.
-  platform::GiveBackSparePages(picture.pixels.data(), 0);
-  platform::GiveBackSparePages(bytes.data(), 0);
   return true;
 }
 

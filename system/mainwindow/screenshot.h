@@ -7,44 +7,49 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace mainwindow {
 
-// A 32-bit picture: 4 bytes a pixel (red, green, blue, alpha), row 0 on top,
-// rows packed (width × 4 bytes apart).
-struct SFrameImage {
+// A 32-bit picture where it lies: 4 bytes a pixel (red, green, blue,
+// alpha), row 0 on top, rows `pitch` bytes apart.
+struct SFrameView {
+  const uint8_t* pixels = nullptr;
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;
+  int pitch = 0;
 
   bool IsValid() const {
-    return width > 0 && height > 0 && pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    return pixels != nullptr && width > 0 && height > 0 && static_cast<int64_t>(pitch) >= int64_t{width} * 4;
   }
 };
 
 class IFrameSource {
 public:
   virtual ~IFrameSource() = default;
-  // Renders the current frame at the render size; false when nothing can be
-  // rendered.
-  virtual bool RenderFrame(SFrameImage& frame) = 0;
+  // Renders the current frame at the render size and hands it to `use`,
+  // valid only while that runs; false when nothing can be rendered, else
+  // what `use` answers.
+  virtual bool RenderFrame(const std::function<bool(const SFrameView& frame)>& use) = 0;
 };
 
 enum EImageFormat { kImageBMP = 0, kImageJPEG = 1 };
 
-// The part of the frame inside (x, y, width, height).  The whole frame when
-// the rectangle covers it or lies entirely outside it (moved, not copied,
-// from a frame passed as an rvalue); false (output empty) when width or
-// height is below 1 or the frame is not valid.
-bool CropFrame(SFrameImage frame, int x, int y, int width, int height, SFrameImage& out);
+// The part of the frame inside (x, y, width, height), seen in the frame's
+// own pixels.  The whole frame when the rectangle covers it or lies
+// entirely outside it; false (output empty) when width or height is below
+// 1 or the frame is not valid.
+bool CropFrame(const SFrameView& frame, int x, int y, int width, int height, SFrameView& out);
 
 // Renders the frame, crops it to the rectangle (view pixels) and writes it to
 // the engine path in the format (0 BMP, 1 JPEG), replacing the file
-// atomically.  The path of every file written goes to the debug output.
-// False for another format, a frame that cannot be rendered or encoded, or a
-// failed write (the old file then stays).  For a path the player picked.
+// atomically.  A BMP goes from the rendered pixels to the file a few rows at
+// a time, so a screenshot makes no buffer of the picture's size.  The path
+// of every file written goes to the debug output.  False for another
+// format, a frame that cannot be rendered or encoded, or a failed write (the
+// old file then stays).  For a path the player picked.
 bool SaveImage(IFrameSource& source, const std::string& path, int format, int x, int y, int width, int height);
 // The same, always as BMP, to a path a script names: confined as every such
 // write is (base/file.h), a refused path failing with its debug line.

@@ -2,12 +2,16 @@
 // the state caches, device loss, reset and restore.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "graphics/engine/rendertarget.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/itexture.h"
 #include "interfaces/ivertexbuffer.h"
 #include "interfaces/iviewport.h"
 #include "tests/graphics/enginefixture.h"
+#include "tests/support/heapcount.h"
 #include "tests/support/testsurface.h"
 
 namespace graphtest {
@@ -63,6 +67,50 @@ TEST_F(EngineTest, RenderToSurfaceRunsPrepareAndDrawAndNothingElse) {
   Engine().PurgeResources();
   EXPECT_EQ(Engine().Registry().renderTargets.Size(), 1u);
   EXPECT_EQ(Engine().Registry().viewports.Size(), 1u);
+}
+
+// The frame handed out where the engine read it back: the drawn picture at
+// the size asked, and from the second call of a size on, no buffer of the
+// frame's size is made (a screenshot a frame costs no fresh pages).  What
+// the caller answers is the answer; a frame that fails to draw hands out
+// nothing.
+TEST_F(EngineTest, PixelsComeFromTheKeptReadBackWithoutABufferOfTheFramesSize) {
+  CRecordingPlugin plugin("clear", m_log);
+  plugin.onDraw = [this] { EXPECT_TRUE(Engine().Clear(0x80FF0000)); };
+  ASSERT_TRUE(Engine().AddPlugin(&plugin));
+  constexpr int kShotWidth = 1280, kShotHeight = 720;
+  int calls = 0;
+  const auto uniform = [&](const uint8_t* pixels, int pitch) {
+    ++calls;
+    EXPECT_GE(pitch, kShotWidth * 4);
+    for (int y = 0; y < kShotHeight; ++y)
+      for (int x = 0; x < kShotWidth; ++x) {
+        const uint8_t* p = pixels + static_cast<ptrdiff_t>(y) * pitch + x * 4;
+        if (p[0] != 255 || p[1] != 0 || p[2] != 0 || p[3] != 128) {
+          ADD_FAILURE() << x << ", " << y;
+          return false;
+        }
+      }
+    return true;
+  };
+  ASSERT_TRUE(Engine().RenderToPixels(kShotWidth, kShotHeight, uniform));
+  for (int i = 0; i < 2; ++i) {
+    int64_t peak = 0;
+    {
+      testsupport::CHeapCount heap;
+      ASSERT_TRUE(Engine().RenderToPixels(kShotWidth, kShotHeight, uniform)) << i;
+      peak = heap.PeakBytes();
+    }
+    if (testsupport::CanCountHeap())
+      EXPECT_LT(peak, int64_t{kShotWidth} * kShotHeight) << i;  // a quarter of the frame
+  }
+  EXPECT_EQ(calls, 3);
+
+  EXPECT_FALSE(Engine().RenderToPixels(kShotWidth, kShotHeight, [](const uint8_t*, int) { return false; }));
+  plugin.drawResult = false;
+  EXPECT_FALSE(Engine().RenderToPixels(kShotWidth, kShotHeight, uniform));
+  EXPECT_EQ(calls, 3);
+  ExpectNoGLErrors();
 }
 
 TEST_F(EngineTest, PurgingRenderTargetsDropsOnlyTheReleasedTargets) {

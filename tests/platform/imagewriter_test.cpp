@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,17 @@ platform::SImageView View(const std::vector<uint8_t>& pixels, int width, int hei
   return platform::SImageView{pixels.data(), width, height, width * 4, 4};
 }
 
+// The whole file as WriteBMP24 hands it over, and the size of each piece.
+bool Encode(const platform::SImageView& view, std::vector<uint8_t>& file, std::vector<size_t>* pieces = nullptr) {
+  file.clear();
+  return platform::WriteBMP24(view, [&](const uint8_t* bytes, size_t count) {
+    file.insert(file.end(), bytes, bytes + count);
+    if (pieces != nullptr)
+      pieces->push_back(count);
+    return true;
+  });
+}
+
 TEST(WinsetBmp, FileSizeAndStrideFollowTheWidth) {
   struct SCase {
     int width, height;
@@ -40,7 +52,7 @@ TEST(WinsetBmp, FileSizeAndStrideFollowTheWidth) {
     EXPECT_EQ(platform::BmpStride(c.width), c.stride);
     const std::vector<uint8_t> pixels = FilledImage(c.width, c.height, 1, 2, 3);
     std::vector<uint8_t> file;
-    ASSERT_TRUE(platform::EncodeBMP24(View(pixels, c.width, c.height), file));
+    ASSERT_TRUE(Encode(View(pixels, c.width, c.height), file));
     ASSERT_EQ(file.size(), c.fileSize);
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(file[1], 'M');
@@ -62,15 +74,59 @@ TEST(WinsetBmp, RowsAreBottomUpInBlueGreenRedOrderWithZeroPadding) {
   const std::vector<uint8_t> pixels = {255, 0,   0, 255, 9, 9, 9, 9,  //
                                        0,   255, 0, 255, 9, 9, 9, 9};
   std::vector<uint8_t> file;
-  ASSERT_TRUE(platform::EncodeBMP24(platform::SImageView{pixels.data(), 1, 2, 8, 4}, file));
+  ASSERT_TRUE(Encode(platform::SImageView{pixels.data(), 1, 2, 8, 4}, file));
   ASSERT_EQ(file.size(), 54u + 8u);
   const std::vector<uint8_t> rows(file.begin() + 54, file.end());
   EXPECT_EQ(rows, (std::vector<uint8_t>{0, 255, 0, 0, 0, 0, 255, 0}));
 
   // A 24-bit source is copied unchanged.
   const std::vector<uint8_t> bgr = {1, 2, 3, 4, 5, 6};
-  ASSERT_TRUE(platform::EncodeBMP24(platform::SImageView{bgr.data(), 2, 1, 6, 3}, file));
+  ASSERT_TRUE(Encode(platform::SImageView{bgr.data(), 2, 1, 6, 3}, file));
   EXPECT_EQ(std::vector<uint8_t>(file.begin() + 54, file.end()), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 0, 0}));
+}
+
+// A picture of the screen's size, and one whose rows pass the piece limit,
+// arrive in pieces within the limit (a row at least) whose rows join up
+// bottom-up across every boundary.
+TEST(WinsetBmp, LargePicturesArriveInBoundedPiecesThatJoinUp) {
+  struct SCase {
+    int width, height;
+    size_t largestPiece;
+  } cases[] = {
+      {1280, 720, 17 * 3840},  // 17 rows of 3,840 bytes a piece
+      {24000, 3, 72000},       // a row longer than the limit: a row a piece
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    std::vector<uint8_t> pixels = FilledImage(c.width, c.height, 0, 0, 0);
+    for (int y = 0; y < c.height; ++y)  // red and green: the row's number
+      for (int x = 0; x < c.width; ++x)
+        pixels[(size_t(y) * c.width + x) * 4] = uint8_t(y), pixels[(size_t(y) * c.width + x) * 4 + 1] = uint8_t(y >> 8);
+    std::vector<uint8_t> file;
+    std::vector<size_t> pieces;
+    ASSERT_TRUE(Encode(View(pixels, c.width, c.height), file, &pieces));
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0], 54u);
+    EXPECT_EQ(*std::max_element(pieces.begin() + 1, pieces.end()), c.largestPiece);
+    const size_t stride = platform::BmpStride(c.width);
+    ASSERT_EQ(file.size(), 54 + stride * c.height);
+    for (int y = 0; y < c.height; ++y) {
+      const size_t row = 54 + size_t(c.height - 1 - y) * stride;
+      for (const size_t x : {size_t{0}, size_t(c.width - 1)}) {
+        ASSERT_EQ(file[row + x * 3 + 2], uint8_t(y)) << y;
+        ASSERT_EQ(file[row + x * 3 + 1], uint8_t(y >> 8)) << y;
+      }
+    }
+  }
+}
+
+TEST(WinsetBmp, AWriteThatFailsStopsTheFile) {
+  const std::vector<uint8_t> pixels = FilledImage(1280, 720, 1, 2, 3);
+  for (int failing : {0, 1, 5}) {
+    int calls = 0;
+    EXPECT_FALSE(platform::WriteBMP24(View(pixels, 1280, 720), [&](const uint8_t*, size_t) { return calls++ != failing; }));
+    EXPECT_EQ(calls, failing + 1);
+  }
 }
 
 TEST(WinsetBmp, UnusableSourcesAreRefused) {
@@ -83,9 +139,10 @@ TEST(WinsetBmp, UnusableSourcesAreRefused) {
       {pixels.data(), 4, 4, 16, 2},   // 16-bit pixels
   };
   for (const platform::SImageView& view : cases) {
-    std::vector<uint8_t> file{1};
-    EXPECT_FALSE(platform::EncodeBMP24(view, file));
-    EXPECT_TRUE(file.empty());
+    std::vector<uint8_t> file;
+    std::vector<size_t> pieces;
+    EXPECT_FALSE(Encode(view, file, &pieces));
+    EXPECT_TRUE(pieces.empty());
   }
 }
 

@@ -2,6 +2,7 @@
 #include "tests/support/recordinggraphengine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -20,6 +21,12 @@ namespace testsupport {
 namespace {
 
 std::string Sizes(int a, int b) { return std::to_string(a) + "x" + std::to_string(b); }
+
+// The last colour given to Clear as the bytes of a read-back pixel.
+std::array<uint8_t, 4> ReadBackPixel(uint32_t argb) {
+  return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
+          static_cast<uint8_t>(argb >> 24)};
+}
 
 std::string Floats(std::initializer_list<float> values) {
   std::string out;
@@ -283,12 +290,22 @@ bool CRecordingGraphEngine::Clear(uint32_t argb) {
 bool CRecordingGraphEngine::RenderToSurface(ISurface* surface) {
   if (surface == nullptr || !Step("RenderToSurface", Sizes(surface->GetWidth(), surface->GetHeight())))
     return false;
-  const uint8_t pixel[4] = {static_cast<uint8_t>(clearColor >> 16), static_cast<uint8_t>(clearColor >> 8),
-                            static_cast<uint8_t>(clearColor), static_cast<uint8_t>(clearColor >> 24)};
+  const std::array<uint8_t, 4> pixel = ReadBackPixel(clearColor);
   for (int y = 0; y < surface->GetHeight(); ++y)
     for (int x = 0; x < surface->GetWidth(); ++x)
-      std::memcpy(surface->GetPixelAddress(x, y), pixel, 4);
+      std::memcpy(surface->GetPixelAddress(x, y), pixel.data(), 4);
   return true;
+}
+
+bool CRecordingGraphEngine::RenderToPixels(int width, int height,
+                                           const std::function<bool(const uint8_t* pixels, int pitch)>& use) {
+  if (width < 1 || height < 1 || !Step("RenderToPixels", Sizes(width, height)))
+    return false;
+  const std::array<uint8_t, 4> pixel = ReadBackPixel(clearColor);
+  m_readBack.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (size_t at = 0; at < m_readBack.size(); at += 4)
+    std::memcpy(m_readBack.data() + at, pixel.data(), 4);
+  return use(m_readBack.data(), width * 4);
 }
 
 bool CRecordingGraphEngine::SetupTransformedSpriteDraw(bool flagA, bool flagB, bool blend, bool flagD,

@@ -265,11 +265,12 @@ protected:
   // A fixed picture for the screenshot writer.
   class CFrame final : public mainwindow::IFrameSource {
   public:
-    bool RenderFrame(mainwindow::SFrameImage& frame) override {
-      frame.width = frame.height = 4;
-      frame.pixels.assign(4 * 4 * 4, 0x80);
-      return true;
+    bool RenderFrame(const std::function<bool(const mainwindow::SFrameView& frame)>& use) override {
+      return use(mainwindow::SFrameView{m_pixels.data(), 4, 4, 4 * 4});
     }
+
+  private:
+    std::vector<uint8_t> m_pixels = std::vector<uint8_t>(4 * 4 * 4, 0x80);
   };
 
   std::vector<SCase> Cases() const {

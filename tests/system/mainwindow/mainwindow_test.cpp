@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "system/mainwindow/usermessages.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/heapcount.h"
 #include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"
 
@@ -1366,6 +1368,37 @@ TEST_F(MainWindowFullScreenTest, ScreenshotCommandsSaveTheClearedFrameAsABitmap)
     })) << id;
   }
   engine->Release();  // the reference the lookup handed out
+}
+
+// A script that saves the screen every frame: after the first screenshot,
+// the next ones make no buffer of the picture's size (3.5 MB a frame at
+// 1280 x 720, 2.6 MB a file), so a game saving hundreds stays level and
+// faults no fresh pages in for each.  Every file holds the whole picture.
+TEST_F(MainWindowTest, ConsecutiveScreenshotsMakeNoBufferOfThePicturesSize) {
+  if (!testsupport::CanCountHeap())
+    GTEST_SKIP() << "the heap is counted in sanitizer builds";
+  Create();
+  common::CInterfacePtr<IGraphEngine> engine(Service<IGraphEngine>(), common::AdoptRef);
+  ASSERT_TRUE(engine->Clear(0xFF102030));
+  ASSERT_EQ(m_window->GetRenderWidth(), 1280);
+  ASSERT_EQ(m_window->GetRenderHeight(), 720);
+  const std::string shot = m_folder.EnginePath() + "\\shot.bmp";
+  ASSERT_TRUE(m_window->SaveScreenshot(shot.c_str(), 0, 0, 1280, 720));
+  for (int i = 0; i < 2; ++i) {
+    int64_t peak = 0;
+    {
+      testsupport::CHeapCount heap;
+      ASSERT_TRUE(m_window->SaveScreenshot(shot.c_str(), 0, 0, 1280, 720)) << i;
+      peak = heap.PeakBytes();
+    }
+    EXPECT_LT(peak, int64_t{256} << 10) << i;
+    const std::vector<uint8_t> file = m_folder.Get("shot.bmp");
+    ASSERT_EQ(file.size(), 54u + 3840u * 720u) << i;
+    for (const size_t pixel : {size_t{54}, file.size() / 2 + 3, file.size() - 3})
+      EXPECT_EQ((std::array<int, 3>{file[pixel], file[pixel + 1], file[pixel + 2]}),
+                (std::array<int, 3>{0x30, 0x20, 0x10}))
+          << i << " " << pixel;
+  }
 }
 
 TEST_F(MainWindowTest, SnapshotsHandTheChosenNameToTheScriptInDebugMode) {

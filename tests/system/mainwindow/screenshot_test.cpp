@@ -15,11 +15,20 @@
 
 namespace {
 
-using mainwindow::SFrameImage;
+using mainwindow::SFrameView;
+
+// A picture the test owns: 4 bytes a pixel, rows packed.
+struct SPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+
+  SFrameView View() const { return SFrameView{pixels.data(), width, height, width * 4}; }
+};
 
 // A frame cleared to one colour, as the renderer leaves it before drawing.
-SFrameImage Cleared(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  SFrameImage frame;
+SPicture Cleared(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+  SPicture frame;
   frame.width = width;
   frame.height = height;
   frame.pixels.resize(static_cast<size_t>(width) * height * 4);
@@ -30,8 +39,8 @@ SFrameImage Cleared(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
 
 // Each pixel's red byte is its x and green byte its y, so a crop shows where
 // it was taken from.
-SFrameImage Numbered(int width, int height) {
-  SFrameImage frame = Cleared(width, height, 0, 0, 0);
+SPicture Numbered(int width, int height) {
+  SPicture frame = Cleared(width, height, 0, 0, 0);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       frame.pixels[(static_cast<size_t>(y) * width + x) * 4] = static_cast<uint8_t>(x);
@@ -40,25 +49,24 @@ SFrameImage Numbered(int width, int height) {
   return frame;
 }
 
+// Hands out its picture where it lies, as the engine hands out its read-back.
 class CFixedFrame : public mainwindow::IFrameSource {
 public:
-  explicit CFixedFrame(SFrameImage frame, bool works = true) : m_frame(std::move(frame)), m_works(works) {}
-  bool RenderFrame(SFrameImage& frame) override {
+  explicit CFixedFrame(SPicture frame, bool works = true) : m_frame(std::move(frame)), m_works(works) {}
+  bool RenderFrame(const std::function<bool(const SFrameView& frame)>& use) override {
     ++calls;
-    if (!m_works)
-      return false;
-    frame = m_frame;
-    return true;
+    return m_works && use(m_frame.View());
   }
   int calls = 0;
 
 private:
-  SFrameImage m_frame;
+  SPicture m_frame;
   bool m_works;
 };
 
 TEST(WinsetCropFrame, ClipsToTheFrameAndFallsBackToTheWholeFrame) {
-  const SFrameImage frame = Numbered(10, 6);
+  const SPicture picture = Numbered(10, 6);
+  const SFrameView frame = picture.View();
   struct SCase {
     int x, y, width, height;
     int outX, outY, outWidth, outHeight;  // the region expected
@@ -74,23 +82,30 @@ TEST(WinsetCropFrame, ClipsToTheFrameAndFallsBackToTheWholeFrame) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
-    SFrameImage out;
+    SFrameView out;
     ASSERT_TRUE(mainwindow::CropFrame(frame, c.x, c.y, c.width, c.height, out));
     ASSERT_EQ(out.width, c.outWidth);
     ASSERT_EQ(out.height, c.outHeight);
     ASSERT_TRUE(out.IsValid());
+    // The crop's rows are the frame's, a whole frame's row apart.
+    EXPECT_EQ(out.pitch, frame.pitch);
     EXPECT_EQ(out.pixels[0], c.outX);
     EXPECT_EQ(out.pixels[1], c.outY);
-    const size_t last = out.pixels.size() - 4;
-    EXPECT_EQ(out.pixels[last], c.outX + c.outWidth - 1);
-    EXPECT_EQ(out.pixels[last + 1], c.outY + c.outHeight - 1);
+    const uint8_t* last = out.pixels + static_cast<ptrdiff_t>(out.height - 1) * out.pitch + (out.width - 1) * 4;
+    EXPECT_EQ(last[0], c.outX + c.outWidth - 1);
+    EXPECT_EQ(last[1], c.outY + c.outHeight - 1);
   }
-  SFrameImage out;
+  SFrameView out;
   EXPECT_FALSE(mainwindow::CropFrame(frame, 0, 0, 0, 5, out));
   EXPECT_FALSE(mainwindow::CropFrame(frame, 0, 0, 5, -1, out));
-  SFrameImage broken = frame;
-  broken.pixels.pop_back();
-  EXPECT_FALSE(mainwindow::CropFrame(broken, 0, 0, 5, 5, out));
+  SFrameView noPixels = frame, shortPitch = frame, noRows = frame;
+  noPixels.pixels = nullptr;
+  shortPitch.pitch = 39;  // less than ten pixels
+  noRows.height = 0;
+  for (const SFrameView& broken : {noPixels, shortPitch, noRows}) {
+    EXPECT_FALSE(mainwindow::CropFrame(broken, 0, 0, 5, 5, out));
+    EXPECT_EQ(out.pixels, nullptr);
+  }
 }
 
 class WinsetScreenshot : public testing::Test, protected testsupport::CTempSaveFolder {};
@@ -137,7 +152,7 @@ TEST_F(WinsetScreenshot, JpegIsWrittenAndOtherFormatsOrAFailedRenderWriteNothing
   EXPECT_FALSE(mainwindow::SaveImage(source, EngineAt("c.png"), 2, 0, 0, 64, 36));
   EXPECT_FALSE(Exists("c.png"));
 
-  CFixedFrame broken(SFrameImage{}, false);
+  CFixedFrame broken(SPicture{}, false);
   EXPECT_FALSE(mainwindow::SaveImage(broken, EngineAt("d.bmp"), mainwindow::kImageBMP, 0, 0, 64, 36));
   EXPECT_FALSE(Exists("d.bmp"));
 }

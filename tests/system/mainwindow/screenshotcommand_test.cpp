@@ -20,12 +20,12 @@ using testsupport::CScriptedDialog;
 
 class CClearedFrame : public mainwindow::IFrameSource {
 public:
-  bool RenderFrame(mainwindow::SFrameImage& frame) override {
-    frame.width = 8;
-    frame.height = 4;
-    frame.pixels.assign(8 * 4 * 4, 0x80);
-    return true;
+  bool RenderFrame(const std::function<bool(const mainwindow::SFrameView& frame)>& use) override {
+    return use(mainwindow::SFrameView{m_pixels.data(), 8, 4, 8 * 4});
   }
+
+private:
+  std::vector<uint8_t> m_pixels = std::vector<uint8_t>(8 * 4 * 4, 0x80);
 };
 
 class WinsetScreenshotCommand : public testing::Test, protected testsupport::CTempSaveFolder {
