@@ -77,12 +77,12 @@ public:
   // One frame of every plug-in drawn off screen at the surface's size and
   // copied into it.  Nothing is presented.
   virtual bool RenderToSurface(ISurface* surface) = 0;
-  // The same frame at that size, read back into pixels the engine keeps
-  // for the next call of the size: `use` gets them (4 bytes a pixel: red,
-  // green, blue, alpha; row 0 on top, `pitch` bytes apart), valid only while
-  // it runs, so a capture written straight to a file needs no buffer of the
-  // frame's size.  False when nothing can be rendered, else what `use`
-  // answers.
+  // The same frame at that size, read back into pixels that `use` gets (4
+  // bytes a pixel: red, green, blue, alpha; row 0 on top, `pitch` bytes
+  // apart), valid only while it runs, so a capture written straight to a
+  // file needs no copy of its own.  For seldom captures: the read-back's
+  // buffer goes with the call, unless RenderToSurface keeps one of the size
+  // already.  False when nothing can be rendered, else what `use` answers.
   virtual bool RenderToPixels(int width, int height,
                               const std::function<bool(const uint8_t* pixels, int pitch)>& use) = 0;
 

@@ -423,7 +423,9 @@ bool CGraphEngine::RenderToSurface(ISurface* surface) {
 bool CGraphEngine::RenderToPixels(int width, int height,
                                   const std::function<bool(const uint8_t* pixels, int pitch)>& use) {
   CRenderTarget* target = RenderCapture(width, height);
-  return target != nullptr && target->ReadPixels(use);
+  // A screenshot is seldom: the copy read back for it goes with it, unless
+  // captures into surfaces keep one already.
+  return target != nullptr && target->ReadPixels(use, false);
 }
 
 // ---------------------------------------------------------------------------

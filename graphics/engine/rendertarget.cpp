@@ -188,15 +188,17 @@ bool CRenderTarget::ReadBack(ISurface* surface) {
   const int pitch = surface->GetPitch();
   if (pixels == nullptr || pitch < rowBytes)
     return false;
-  return ReadPixels([&](const uint8_t* from, int fromPitch) {
-    for (int y = 0; y < m_size.height; ++y)
-      std::memcpy(pixels + static_cast<ptrdiff_t>(y) * pitch, from + static_cast<ptrdiff_t>(y) * fromPitch,
-                  static_cast<size_t>(rowBytes));
-    return true;
-  });
+  return ReadPixels(
+      [&](const uint8_t* from, int fromPitch) {
+        for (int y = 0; y < m_size.height; ++y)
+          std::memcpy(pixels + static_cast<ptrdiff_t>(y) * pitch, from + static_cast<ptrdiff_t>(y) * fromPitch,
+                      static_cast<size_t>(rowBytes));
+        return true;
+      },
+      true);
 }
 
-bool CRenderTarget::ReadPixels(const std::function<bool(const uint8_t* pixels, int pitch)>& use) {
+bool CRenderTarget::ReadPixels(const std::function<bool(const uint8_t* pixels, int pitch)>& use, bool keepCopy) {
   if (m_resolve.IsNull() || m_engine == nullptr)
     return false;
   CDeviceHolder& holder = m_engine->Holder();
@@ -204,7 +206,8 @@ bool CRenderTarget::ReadPixels(const std::function<bool(const uint8_t* pixels, i
   gfx::CContext* context = holder.GetContext();
   if (device == nullptr || context == nullptr)
     return false;
-  if (m_staging.IsNull()) {
+  const bool made = m_staging.IsNull();
+  if (made) {
     gfx::STexture2DDesc desc;
     desc.width = m_size.width;
     desc.height = m_size.height;
@@ -218,11 +221,14 @@ bool CRenderTarget::ReadPixels(const std::function<bool(const uint8_t* pixels, i
   gfx::CTexture2D* staging = m_staging.Get();
   context->CopyResource(staging, m_resolve.Get());
   gfx::SMapped mapped;
-  if (!context->Map(staging, mapped))
-    return false;
-  // Row 0 is the top in the staging copy too.
-  const bool used = use(static_cast<const uint8_t*>(mapped.data), static_cast<int>(mapped.rowPitch));
-  context->Unmap(staging);
+  bool used = false;
+  if (context->Map(staging, mapped)) {
+    // Row 0 is the top in the staging copy too.
+    used = use(static_cast<const uint8_t*>(mapped.data), static_cast<int>(mapped.rowPitch));
+    context->Unmap(staging);
+  }
+  if (made && !keepCopy)
+    m_staging.Release();
   return used;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "graphics/engine/rendertarget.h"
 #include "interfaces/irendertexture.h"
@@ -69,16 +70,19 @@ TEST_F(EngineTest, RenderToSurfaceRunsPrepareAndDrawAndNothingElse) {
   EXPECT_EQ(Engine().Registry().viewports.Size(), 1u);
 }
 
-// The frame handed out where the engine read it back: the drawn picture at
-// the size asked, and from the second call of a size on, no buffer of the
-// frame's size is made (a screenshot a frame costs no fresh pages).  What
-// the caller answers is the answer; a frame that fails to draw hands out
-// nothing.
-TEST_F(EngineTest, PixelsComeFromTheKeptReadBackWithoutABufferOfTheFramesSize) {
+// The frame handed out where the engine read it back, at the size asked.
+// A screenshot is seldom: its read-back copy goes with the call (a game
+// that saved one screenshot holds no frame-sized copy for the rest of its
+// run), and one call makes no more than that copy; where captures into
+// surfaces keep a copy of the size, it reads through that one and makes
+// none.  What the caller answers is the answer; a frame that fails to draw
+// hands out nothing.
+TEST_F(EngineTest, ScreenshotPixelsLeaveNoCopyOfTheFrameBehind) {
   CRecordingPlugin plugin("clear", m_log);
   plugin.onDraw = [this] { EXPECT_TRUE(Engine().Clear(0x80FF0000)); };
   ASSERT_TRUE(Engine().AddPlugin(&plugin));
   constexpr int kShotWidth = 1280, kShotHeight = 720;
+  constexpr int64_t kFrameBytes = int64_t{kShotWidth} * kShotHeight * 4;
   int calls = 0;
   const auto uniform = [&](const uint8_t* pixels, int pitch) {
     ++calls;
@@ -93,16 +97,21 @@ TEST_F(EngineTest, PixelsComeFromTheKeptReadBackWithoutABufferOfTheFramesSize) {
       }
     return true;
   };
+  // The heap's peak and what stayed of one call, the target made before.
+  const auto shot = [&] {
+    testsupport::CHeapCount heap;
+    EXPECT_TRUE(Engine().RenderToPixels(kShotWidth, kShotHeight, uniform));
+    return std::pair{heap.PeakBytes(), heap.LiveBytes()};
+  };
   ASSERT_TRUE(Engine().RenderToPixels(kShotWidth, kShotHeight, uniform));
-  for (int i = 0; i < 2; ++i) {
-    int64_t peak = 0;
-    {
-      testsupport::CHeapCount heap;
-      ASSERT_TRUE(Engine().RenderToPixels(kShotWidth, kShotHeight, uniform)) << i;
-      peak = heap.PeakBytes();
-    }
-    if (testsupport::CanCountHeap())
-      EXPECT_LT(peak, int64_t{kShotWidth} * kShotHeight) << i;  // a quarter of the frame
+  const auto [peak, stayed] = shot();
+  auto captured = NewSurface(kShotWidth, kShotHeight);
+  ASSERT_TRUE(Engine().RenderToSurface(captured.Get()));
+  const int64_t throughKept = shot().first;
+  if (testsupport::CanCountHeap()) {
+    EXPECT_LT(peak, kFrameBytes + kFrameBytes / 4);
+    EXPECT_LT(stayed, kFrameBytes / 4);
+    EXPECT_LT(throughKept, kFrameBytes / 4);
   }
   EXPECT_EQ(calls, 3);
 
