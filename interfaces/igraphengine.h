@@ -77,14 +77,15 @@ public:
   // One frame of every plug-in drawn off screen at the surface's size and
   // copied into it.  Nothing is presented.
   virtual bool RenderToSurface(ISurface* surface) = 0;
-  // The same frame at that size, read back into pixels that `use` gets (4
-  // bytes a pixel: red, green, blue, alpha; row 0 on top, `pitch` bytes
-  // apart), valid only while it runs, so a capture written straight to a
-  // file needs no copy of its own.  For seldom captures: the read-back's
-  // buffer goes with the call, unless RenderToSurface keeps one of the size
-  // already.  False when nothing can be rendered, else what `use` answers.
-  virtual bool RenderToPixels(int width, int height,
-                              const std::function<bool(const uint8_t* pixels, int pitch)>& use) = 0;
+  // The same frame at that size, left in the engine for `use`, which reads
+  // the parts it wants through `read`: read(x, y, width, height, dest)
+  // copies that rectangle into dest (4 bytes a pixel: red, green, blue,
+  // alpha; rows packed, top row first), false for one that is empty or not
+  // inside the frame.  No copy of the whole frame is made: a screenshot
+  // reads a few rows at a time.  False when nothing can be rendered, else
+  // what `use` answers.
+  using PixelReader = std::function<bool(int x, int y, int width, int height, uint8_t* dest)>;
+  virtual bool RenderToPixels(int width, int height, const std::function<bool(const PixelReader& read)>& use) = 0;
 
   // ---- capabilities ------------------------------------------------------------
   virtual bool IsRenderTargetFormatSupported(int formatKind) = 0;

@@ -54,9 +54,9 @@ void RowToBGR(const SImageView& image, int y, uint8_t* out) {
   out[2] = row[0];
 }
 
-// Headers and rows of a usable view.
-uint64_t FileSize(const SImageView& image) {
-  return kBmpHeaderSize + uint64_t{BmpStride(image.width)} * static_cast<uint64_t>(image.height);
+// Headers and rows of a picture of that size (at least 1 x 1).
+uint64_t FileSize(int width, int height) {
+  return kBmpHeaderSize + uint64_t{BmpStride(width)} * static_cast<uint64_t>(height);
 }
 
 }  // namespace
@@ -68,34 +68,56 @@ uint32_t BmpStride(int width) {
 }
 
 bool WriteBMP24(const SImageView& image, const std::function<bool(const uint8_t* bytes, size_t count)>& write) {
-  if (!IsUsable(image) || FileSize(image) > kMaxBmpFileSize)
+  if (!IsUsable(image))
     return false;
-  const uint32_t stride = BmpStride(image.width);
-  const uint32_t imageSize = static_cast<uint32_t>(FileSize(image)) - kBmpHeaderSize;
-  uint8_t h[kBmpHeaderSize] = {};
-  h[0] = 'B';
-  h[1] = 'M';
-  PutU32(h + 2, kBmpHeaderSize + imageSize);
-  PutU32(h + 10, kBmpHeaderSize);
-  PutU32(h + 14, 40);
-  PutU32(h + 18, static_cast<uint32_t>(image.width));
-  PutU32(h + 22, static_cast<uint32_t>(image.height));  // positive: bottom-up
-  PutU16(h + 26, 1);
-  PutU16(h + 28, 24);
-  PutU32(h + 34, imageSize);
-  if (!write(h, kBmpHeaderSize))
+  return WriteBMP24(
+      image.width, image.height,
+      [&image](int top, int rows, SImageView& band) {
+        band = image;
+        band.pixels = image.pixels + static_cast<size_t>(top) * static_cast<size_t>(image.pitch);
+        band.height = rows;
+        return true;
+      },
+      write);
+}
+
+bool WriteBMP24(int width, int height, const std::function<bool(int top, int rows, SImageView& band)>& rowsOf,
+                const std::function<bool(const uint8_t* bytes, size_t count)>& write) {
+  if (width < 1 || height < 1 || FileSize(width, height) > kMaxBmpFileSize)
     return false;
-  // Whole rows a piece; the padding bytes are never written, so they stay
-  // zero from piece to piece.
+  const uint32_t stride = BmpStride(width);
+  const uint32_t imageSize = static_cast<uint32_t>(FileSize(width, height)) - kBmpHeaderSize;
+  // Whole rows a piece, the bottom ones first; the padding bytes are never
+  // written, so they stay zero from piece to piece.
   const int rowsAPiece =
-      static_cast<int>(std::clamp<uint32_t>(kBmpPieceLimit / stride, 1, static_cast<uint32_t>(image.height)));
+      static_cast<int>(std::clamp<uint32_t>(kBmpPieceLimit / stride, 1, static_cast<uint32_t>(height)));
   std::vector<uint8_t> piece(static_cast<size_t>(rowsAPiece) * stride, 0);
-  for (int y = image.height - 1; y >= 0;) {
-    int rows = 0;
-    for (; rows < rowsAPiece && y >= 0; ++rows, --y)
-      RowToBGR(image, y, piece.data() + static_cast<size_t>(rows) * stride);
+  for (int bottom = height; bottom > 0;) {
+    const int rows = std::min(rowsAPiece, bottom);
+    const int top = bottom - rows;
+    SImageView band;
+    if (!rowsOf(top, rows, band) || !IsUsable(band) || band.width != width || band.height != rows)
+      return false;
+    if (bottom == height) {
+      uint8_t h[kBmpHeaderSize] = {};
+      h[0] = 'B';
+      h[1] = 'M';
+      PutU32(h + 2, kBmpHeaderSize + imageSize);
+      PutU32(h + 10, kBmpHeaderSize);
+      PutU32(h + 14, 40);
+      PutU32(h + 18, static_cast<uint32_t>(width));
+      PutU32(h + 22, static_cast<uint32_t>(height));  // positive: bottom-up
+      PutU16(h + 26, 1);
+      PutU16(h + 28, 24);
+      PutU32(h + 34, imageSize);
+      if (!write(h, kBmpHeaderSize))
+        return false;
+    }
+    for (int row = 0; row < rows; ++row)
+      RowToBGR(band, rows - 1 - row, piece.data() + static_cast<size_t>(row) * stride);
     if (!write(piece.data(), static_cast<size_t>(rows) * stride))
       return false;
+    bottom = top;
   }
   return true;
 }

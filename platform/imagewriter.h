@@ -33,5 +33,13 @@ inline constexpr uint32_t kBmpPieceLimit = 64u << 10;
 // a size below 1, a pitch too small for the width, another pixel size, or a
 // file of 4 GiB or more; false as soon as `write` answers false.
 bool WriteBMP24(const SImageView& image, const std::function<bool(const uint8_t* bytes, size_t count)>& write);
+// The same for a picture of width x height whose rows are asked for as the
+// file needs them, the bottom ones first and no more than a piece at a
+// time: rowsOf(top, rows, band) points `band` at rows [top, top + rows), a
+// view `width` wide and `rows` high, valid until the next request.  Nothing
+// is handed over before the first rows arrive; a request answered false or
+// with another view ends the file with false.
+bool WriteBMP24(int width, int height, const std::function<bool(int top, int rows, SImageView& band)>& rowsOf,
+                const std::function<bool(const uint8_t* bytes, size_t count)>& write);
 
 }  // namespace platform

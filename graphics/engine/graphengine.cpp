@@ -420,12 +420,11 @@ bool CGraphEngine::RenderToSurface(ISurface* surface) {
   return target != nullptr && target->ReadBack(surface);
 }
 
-bool CGraphEngine::RenderToPixels(int width, int height,
-                                  const std::function<bool(const uint8_t* pixels, int pitch)>& use) {
+bool CGraphEngine::RenderToPixels(int width, int height, const std::function<bool(const PixelReader& read)>& use) {
   CRenderTarget* target = RenderCapture(width, height);
-  // A screenshot is seldom: the copy read back for it goes with it, unless
-  // captures into surfaces keep one already.
-  return target != nullptr && target->ReadPixels(use, false);
+  return target != nullptr && use([target](int x, int y, int w, int h, uint8_t* dest) {
+           return target->ReadPixels(x, y, w, h, dest);
+         });
 }
 
 // ---------------------------------------------------------------------------

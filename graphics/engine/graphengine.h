@@ -106,8 +106,7 @@ public:
   bool EndFrame() override;
   bool Present() override;
   bool RenderToSurface(ISurface* surface) override;
-  bool RenderToPixels(int width, int height,
-                      const std::function<bool(const uint8_t* pixels, int pitch)>& use) override;
+  bool RenderToPixels(int width, int height, const std::function<bool(const PixelReader& read)>& use) override;
   bool IsRenderTargetFormatSupported(int) override { return true; }
   int GetAntiAliasLevel() override;
   bool IsAntiAliasLevelSupported(int) override { return true; }

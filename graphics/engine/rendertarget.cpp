@@ -181,33 +181,20 @@ bool CRenderTarget::End() {
 }
 
 bool CRenderTarget::ReadBack(ISurface* surface) {
-  if (surface == nullptr || surface->GetWidth() != m_size.width || surface->GetHeight() != m_size.height)
+  if (m_resolve.IsNull() || surface == nullptr || m_engine == nullptr)
+    return false;
+  if (surface->GetWidth() != m_size.width || surface->GetHeight() != m_size.height)
     return false;
   const int rowBytes = m_size.width * 4;
   uint8_t* pixels = surface->GetPixelAddress(0, 0);
-  const int pitch = surface->GetPitch();
-  if (pixels == nullptr || pitch < rowBytes)
-    return false;
-  return ReadPixels(
-      [&](const uint8_t* from, int fromPitch) {
-        for (int y = 0; y < m_size.height; ++y)
-          std::memcpy(pixels + static_cast<ptrdiff_t>(y) * pitch, from + static_cast<ptrdiff_t>(y) * fromPitch,
-                      static_cast<size_t>(rowBytes));
-        return true;
-      },
-      true);
-}
-
-bool CRenderTarget::ReadPixels(const std::function<bool(const uint8_t* pixels, int pitch)>& use, bool keepCopy) {
-  if (m_resolve.IsNull() || m_engine == nullptr)
+  if (pixels == nullptr || surface->GetPitch() < rowBytes)
     return false;
   CDeviceHolder& holder = m_engine->Holder();
   gfx::CDevice* device = holder.GetDevice();
   gfx::CContext* context = holder.GetContext();
   if (device == nullptr || context == nullptr)
     return false;
-  const bool made = m_staging.IsNull();
-  if (made) {
+  if (m_staging.IsNull()) {
     gfx::STexture2DDesc desc;
     desc.width = m_size.width;
     desc.height = m_size.height;
@@ -221,15 +208,23 @@ bool CRenderTarget::ReadPixels(const std::function<bool(const uint8_t* pixels, i
   gfx::CTexture2D* staging = m_staging.Get();
   context->CopyResource(staging, m_resolve.Get());
   gfx::SMapped mapped;
-  bool used = false;
-  if (context->Map(staging, mapped)) {
-    // Row 0 is the top in the staging copy too.
-    used = use(static_cast<const uint8_t*>(mapped.data), static_cast<int>(mapped.rowPitch));
-    context->Unmap(staging);
-  }
-  if (made && !keepCopy)
-    m_staging.Release();
-  return used;
+  if (!context->Map(staging, mapped))
+    return false;
+  const auto* from = static_cast<const uint8_t*>(mapped.data);
+  const int pitch = surface->GetPitch();
+  // Row 0 is the top in both.
+  for (int y = 0; y < m_size.height; ++y)
+    std::memcpy(pixels + static_cast<ptrdiff_t>(y) * pitch, from + static_cast<size_t>(y) * mapped.rowPitch,
+                static_cast<size_t>(rowBytes));
+  context->Unmap(staging);
+  return true;
+}
+
+bool CRenderTarget::ReadPixels(int x, int y, int width, int height, uint8_t* dest) {
+  if (m_resolve.IsNull() || m_engine == nullptr || dest == nullptr)
+    return false;
+  gfx::CContext* context = m_engine->Holder().GetContext();
+  return context != nullptr && context->ReadPixels(m_resolve.Get(), x, y, width, height, dest);
 }
 
 }  // namespace graphengined3d11

@@ -2,14 +2,12 @@
 // viewport, optionally multisampled (drawn into the multisampled texture,
 // resolved into the single-sampled one at End), sampled as a texture and
 // read back into a surface.  It keeps its creation values so that a device
-// reset can make it again, and the staging copy of its first read-back into
-// a surface for the next ones: a target read back every call costs its
-// buffers once.  Pixels read for a screenshot go through that copy where it
-// is there, else through one made for the call and let go after it.
+// reset can make it again, and the staging copy of its first read-back for
+// the next ones: a target read back every call costs its buffers once.  Parts
+// read on their own (a screenshot's rows) need no copy of the whole.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "base/interfaceptr.h"
 #include "base/types.h"
@@ -45,12 +43,10 @@ public:
   bool End() override;
   bool Unbind(int stage) override;
   bool ReadBack(ISurface* surface) override;
-  // The pixels as the last End left them, in the target's format, through
-  // the staging copy (row 0 on top, `pitch` bytes apart), handed to `use`
-  // and valid only while it runs.  A copy made for the call stays for the
-  // next ones only with `keepCopy`.  False when they cannot be read, else
-  // what `use` answers.
-  bool ReadPixels(const std::function<bool(const uint8_t* pixels, int pitch)>& use, bool keepCopy);
+  // The rectangle (x, y, width, height) as the last End left it, in the
+  // target's format, rows packed, top row first, read without the staging
+  // copy; false when it cannot be read.
+  bool ReadPixels(int x, int y, int width, int height, uint8_t* dest);
 
   static CResourceKind<CRenderTarget>& KindOf(CGraphEngine& engine);
   // Reset: the device objects go, the size and creation values stay.
@@ -81,7 +77,7 @@ private:
   common::CInterfacePtr<gfx::CRenderTargetView> m_savedTarget;
   common::CInterfacePtr<gfx::CDepthStencilView> m_savedDepth;
   common::CInterfacePtr<IViewport> m_viewport;
-  // The CPU copy read-backs go through; made by the first into a surface.
+  // The CPU copy read-backs go through; made by the first one.
   common::CInterfacePtr<gfx::CTexture2D> m_staging;
   int m_bytes = 0;
 };

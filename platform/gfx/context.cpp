@@ -726,6 +726,25 @@ void CContext::CopyResource(CTexture2D* dest, CTexture2D* source) {
   gl.RebindOutput();
 }
 
+bool CContext::ReadPixels(CTexture2D* source, int x, int y, int width, int height, void* dest) {
+  ++m_gl->stats.commands;
+  if (source == nullptr || dest == nullptr || !m_gl->Use())
+    return false;
+  const STexture2DDesc& from = source->Desc();
+  if (from.sampleCount != 1 || from.usage == EUsage::kStaging || x < 0 || y < 0 || width < 1 || height < 1 ||
+      int64_t{x} + width > int64_t{from.width} || int64_t{y} + height > int64_t{from.height})
+    return false;
+  SGLState& gl = *m_gl;
+  SFormatGL format;
+  FormatToGL(from.format, format);
+  GLCALL(glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.Framebuffer(source, nullptr)));
+  // GL's row 0 is our top row: the bytes arrive top row first.
+  GLCALL(glReadPixels(x, y, width, height, format.format, format.type, dest));
+  gl.boundFramebuffer = static_cast<GLuint>(-1);
+  gl.RebindOutput();
+  return true;
+}
+
 void CContext::ResolveSubresource(CTexture2D* dest, CTexture2D* source, EFormat format) {
   ++m_gl->stats.commands;
   if (dest == nullptr || source == nullptr || !m_gl->Use())

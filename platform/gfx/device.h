@@ -514,6 +514,11 @@ public:
   void UpdateSubresourcePrefix(CBuffer* buffer, const void* data, uint32_t bytes);
   // Same size and format; into a staging texture this reads the pixels back.
   void CopyResource(CTexture2D* dest, CTexture2D* source);
+  // The rectangle (x, y, width, height) of a single-sampled texture that is
+  // no staging texture, read into dest in its format, rows packed, top row
+  // first: part of a picture read back without a copy of the whole.  False
+  // for a rectangle that is empty or not inside it.
+  bool ReadPixels(CTexture2D* source, int x, int y, int width, int height, void* dest);
   void ResolveSubresource(CTexture2D* dest, CTexture2D* source, EFormat format);
   // Unbinds everything and returns every state to its default.
   void ClearState();

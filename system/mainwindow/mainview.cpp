@@ -107,14 +107,14 @@ common::CInterfacePtr<IGraphEngine> CMainView::GetGraphEngine(uintptr_t window, 
   return m_engine;
 }
 
-bool CMainView::RenderFrame(const std::function<bool(const SFrameView& frame)>& use) {
+bool CMainView::RenderFrame(const std::function<bool(const SFrame& frame)>& use) {
   // Sides a render target can have at most.
   constexpr int kMaxSide = 16384;
   const SSize size = m_renderSize;
   if (!m_engine || size.width < 1 || size.height < 1 || size.width > kMaxSide || size.height > kMaxSide)
     return false;
-  return m_engine->RenderToPixels(size.width, size.height, [&](const uint8_t* pixels, int pitch) {
-    return use(SFrameView{pixels, size.width, size.height, pitch});
+  return m_engine->RenderToPixels(size.width, size.height, [&](const IGraphEngine::PixelReader& read) {
+    return use(SFrame{size.width, size.height, read});
   });
 }
 

@@ -110,7 +110,7 @@ public:
   bool RebuildDevice();
   // The current frame at the render size, read back from the engine; false
   // without an engine or a render size.
-  bool RenderFrame(const std::function<bool(const SFrameView& frame)>& use) override;
+  bool RenderFrame(const std::function<bool(const SFrame& frame)>& use) override;
   IDXOption* DXOption() { return &m_dxOption; }
 
   bool IsBroken() const { return m_broken; }

@@ -69,55 +69,64 @@ bool IsFolder(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Images
 
-bool CropFrame(const SFrameView& frame, int x, int y, int width, int height, SFrameView& out) {
-  out = SFrameView{};
-  if (width < 1 || height < 1 || !frame.IsValid())
+bool CropFrame(int frameWidth, int frameHeight, int x, int y, int width, int height, SFrameRect& out) {
+  out = SFrameRect{};
+  if (width < 1 || height < 1 || frameWidth < 1 || frameHeight < 1)
     return false;
   // Clip in 64 bits: x + width must not overflow for any int arguments.
   const int64_t left = std::max<int64_t>(x, 0);
   const int64_t top = std::max<int64_t>(y, 0);
-  const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + width, frame.width);
-  const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + height, frame.height);
+  const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + width, frameWidth);
+  const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + height, frameHeight);
   if (left >= right || top >= bottom) {
-    out = frame;
+    out = SFrameRect{0, 0, frameWidth, frameHeight};
     return true;
   }
-  out.pixels = frame.pixels + top * frame.pitch + left * 4;
-  out.width = static_cast<int>(right - left);
-  out.height = static_cast<int>(bottom - top);
-  out.pitch = frame.pitch;
+  out = SFrameRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                   static_cast<int>(bottom - top)};
   return true;
 }
 
 namespace {
 
-// The picture straight from its pixels to the file, a few rows at a time.
-// The file is opened at the first bytes, so a picture the encoder refuses
-// leaves the old file as it was; after a failed write the close commits
-// nothing.
-bool WriteBMP(const SFrameView& picture, const std::string& path, bool confined) {
-  const platform::SImageView view{picture.pixels, picture.width, picture.height, picture.pitch, 4};
+// The picture from the frame to the file a few rows at a time.  The file is
+// opened at the first bytes, so a picture that cannot be read or encoded
+// from its first rows on leaves the old file as it was; one that fails
+// later, or a failed write, commits nothing.
+bool WriteBMP(const SFrame& frame, const SFrameRect& picture, const std::string& path, bool confined) {
+  std::vector<uint8_t> rows;
   filesystem::CFile file;
   bool opened = false;
-  const bool encoded = platform::WriteBMP24(view, [&](const uint8_t* bytes, size_t count) {
-    if (!opened)
-      opened = confined ? file.OpenConfinedWrite(path) : file.OpenWrite(path);
-    return opened && file.Write(bytes, static_cast<uint32_t>(count));
-  });
+  const bool encoded = platform::WriteBMP24(
+      picture.width, picture.height,
+      [&](int top, int count, platform::SImageView& band) {
+        rows.resize(static_cast<size_t>(count) * static_cast<size_t>(picture.width) * 4);
+        band = platform::SImageView{rows.data(), picture.width, count, picture.width * 4, 4};
+        return frame.read(picture.x, picture.y + top, picture.width, count, rows.data());
+      },
+      [&](const uint8_t* bytes, size_t count) {
+        if (!opened)
+          opened = confined ? file.OpenConfinedWrite(path) : file.OpenWrite(path);
+        return opened && file.Write(bytes, static_cast<uint32_t>(count));
+      });
+  // A seek that cannot succeed marks the write failed (base/file.h): the
+  // close then commits nothing of a picture that stopped half way.
+  if (!encoded && file.IsOpen())
+    file.Seek(filesystem::CFile::kWriteSize);
   const bool closed = file.Close();
   return encoded && closed;
 }
 
 // Through the image encoders' JPEG encoder, on a surface holding the picture.
-bool WriteJPEG(const SFrameView& picture, const std::string& path, bool confined) {
+bool WriteJPEG(const SFrame& frame, const SFrameRect& picture, const std::string& path, bool confined) {
   auto surface =
       common::AdoptInterface<ISurface>(surfacefactory::CSurface::Create(picture.width, picture.height, true, true));
   auto encoder = common::AdoptInterface(encodecg::CreateEncodeCG(kEncodeJPEGId));
   if (surface.IsNull() || encoder.IsNull())
     return false;
-  const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
   for (int y = 0; y < picture.height; ++y)
-    std::memcpy(surface->GetPixelAddress(0, y), picture.pixels + static_cast<ptrdiff_t>(y) * picture.pitch, rowBytes);
+    if (!frame.read(picture.x, picture.y + y, picture.width, 1, surface->GetPixelAddress(0, y)))
+      return false;
   auto file = common::AdoptInterface(encoder->Encode(surface.Get(), 0));
   if (file.IsNull() || file->GetSize() < 1)
     return false;
@@ -130,11 +139,12 @@ bool SaveFrame(IFrameSource& source, const std::string& path, int format, int x,
                bool confined) {
   if (format != kImageBMP && format != kImageJPEG)
     return false;
-  const bool saved = source.RenderFrame([&](const SFrameView& frame) {
-    SFrameView picture;
-    if (!CropFrame(frame, x, y, width, height, picture))
+  const bool saved = source.RenderFrame([&](const SFrame& frame) {
+    SFrameRect picture;
+    if (!CropFrame(frame.width, frame.height, x, y, width, height, picture))
       return false;
-    return format == kImageBMP ? WriteBMP(picture, path, confined) : WriteJPEG(picture, path, confined);
+    return format == kImageBMP ? WriteBMP(frame, picture, path, confined)
+                               : WriteJPEG(frame, picture, path, confined);
   });
   if (!saved)
     return false;

@@ -13,43 +13,48 @@
 
 namespace mainwindow {
 
-// A 32-bit picture where it lies: 4 bytes a pixel (red, green, blue,
-// alpha), row 0 on top, rows `pitch` bytes apart.
-struct SFrameView {
-  const uint8_t* pixels = nullptr;
+// A rendered frame, read a part at a time: read(x, y, width, height, dest)
+// copies that rectangle into dest (4 bytes a pixel: red, green, blue,
+// alpha; rows packed, top row first), false for one that is empty or not
+// inside the frame.
+struct SFrame {
   int width = 0;
   int height = 0;
-  int pitch = 0;
+  std::function<bool(int x, int y, int width, int height, uint8_t* dest)> read;
+};
 
-  bool IsValid() const {
-    return pixels != nullptr && width > 0 && height > 0 && static_cast<int64_t>(pitch) >= int64_t{width} * 4;
-  }
+// A rectangle of a frame.
+struct SFrameRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
 };
 
 class IFrameSource {
 public:
   virtual ~IFrameSource() = default;
   // Renders the current frame at the render size and hands it to `use`,
-  // valid only while that runs; false when nothing can be rendered, else
+  // readable only while that runs; false when nothing can be rendered, else
   // what `use` answers.
-  virtual bool RenderFrame(const std::function<bool(const SFrameView& frame)>& use) = 0;
+  virtual bool RenderFrame(const std::function<bool(const SFrame& frame)>& use) = 0;
 };
 
 enum EImageFormat { kImageBMP = 0, kImageJPEG = 1 };
 
-// The part of the frame inside (x, y, width, height), seen in the frame's
-// own pixels.  The whole frame when the rectangle covers it or lies
-// entirely outside it; false (output empty) when width or height is below
-// 1 or the frame is not valid.
-bool CropFrame(const SFrameView& frame, int x, int y, int width, int height, SFrameView& out);
+// The part of a frame of that size inside (x, y, width, height).  The whole
+// frame when the rectangle covers it or lies entirely outside it; false
+// (output empty) when width or height is below 1 or the frame is empty.
+bool CropFrame(int frameWidth, int frameHeight, int x, int y, int width, int height, SFrameRect& out);
 
 // Renders the frame, crops it to the rectangle (view pixels) and writes it to
 // the engine path in the format (0 BMP, 1 JPEG), replacing the file
-// atomically.  A BMP goes from the rendered pixels to the file a few rows at
-// a time, so a screenshot makes no buffer of the picture's size.  The path
-// of every file written goes to the debug output.  False for another
-// format, a frame that cannot be rendered or encoded, or a failed write (the
-// old file then stays).  For a path the player picked.
+// atomically.  A BMP is read from the rendered frame a few rows at a time
+// and goes to the file as it comes: a screenshot makes no buffer of the
+// picture's size.  The path of every file written goes to the debug output.
+// False for another format, a frame that cannot be rendered, read or
+// encoded, or a failed write (the old file then stays).  For a path the
+// player picked.
 bool SaveImage(IFrameSource& source, const std::string& path, int format, int x, int y, int width, int height);
 // The same, always as BMP, to a path a script names: confined as every such
 // write is (base/file.h), a refused path failing with its debug line.

@@ -2,9 +2,10 @@
 // the state caches, device loss, reset and restore.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <vector>
 
 #include "graphics/engine/rendertarget.h"
 #include "interfaces/irendertexture.h"
@@ -70,55 +71,59 @@ TEST_F(EngineTest, RenderToSurfaceRunsPrepareAndDrawAndNothingElse) {
   EXPECT_EQ(Engine().Registry().viewports.Size(), 1u);
 }
 
-// The frame handed out where the engine read it back, at the size asked.
-// A screenshot is seldom: its read-back copy goes with the call (a game
-// that saved one screenshot holds no frame-sized copy for the rest of its
-// run), and one call makes no more than that copy; where captures into
-// surfaces keep a copy of the size, it reads through that one and makes
-// none.  What the caller answers is the answer; a frame that fails to draw
-// hands out nothing.
-TEST_F(EngineTest, ScreenshotPixelsLeaveNoCopyOfTheFrameBehind) {
+// A screenshot reads the frame a few rows at a time straight from the
+// capture target: the rows and rectangles asked for hold the drawn picture,
+// one outside the frame is refused, and no copy of the frame's size is made
+// (a game that saves a screenshot holds none for the rest of its run).
+// What the caller answers is the answer; a frame that fails to draw hands
+// out nothing.
+TEST_F(EngineTest, ScreenshotsReadRowsWithoutACopyOfTheFrame) {
   CRecordingPlugin plugin("clear", m_log);
   plugin.onDraw = [this] { EXPECT_TRUE(Engine().Clear(0x80FF0000)); };
   ASSERT_TRUE(Engine().AddPlugin(&plugin));
-  constexpr int kShotWidth = 1280, kShotHeight = 720;
-  constexpr int64_t kFrameBytes = int64_t{kShotWidth} * kShotHeight * 4;
+  constexpr int kShotWidth = 1280, kShotHeight = 720, kBand = 17;
   int calls = 0;
-  const auto uniform = [&](const uint8_t* pixels, int pitch) {
+  const auto uniform = [&](const IGraphEngine::PixelReader& read) {
     ++calls;
-    EXPECT_GE(pitch, kShotWidth * 4);
-    for (int y = 0; y < kShotHeight; ++y)
-      for (int x = 0; x < kShotWidth; ++x) {
-        const uint8_t* p = pixels + static_cast<ptrdiff_t>(y) * pitch + x * 4;
-        if (p[0] != 255 || p[1] != 0 || p[2] != 0 || p[3] != 128) {
-          ADD_FAILURE() << x << ", " << y;
+    std::vector<uint8_t> rows(size_t{kShotWidth} * kBand * 4);
+    for (int top = 0; top < kShotHeight; top += kBand) {
+      const int count = std::min(kBand, kShotHeight - top);
+      if (!read(0, top, kShotWidth, count, rows.data()))
+        return false;
+      for (size_t at = 0; at < size_t{kShotWidth} * size_t(count) * 4; at += 4)
+        if (rows[at] != 255 || rows[at + 1] != 0 || rows[at + 2] != 0 || rows[at + 3] != 128) {
+          ADD_FAILURE() << "row " << top << " byte " << at;
           return false;
         }
-      }
+    }
+    uint8_t corner[2 * 3 * 4] = {};
+    EXPECT_TRUE(read(kShotWidth - 3, kShotHeight - 2, 3, 2, corner));
+    EXPECT_EQ(std::vector<uint8_t>(corner, corner + 4), (std::vector<uint8_t>{255, 0, 0, 128}));
+    EXPECT_FALSE(read(kShotWidth - 2, 0, 3, 1, corner));
+    EXPECT_FALSE(read(0, kShotHeight, 1, 1, corner));
+    EXPECT_FALSE(read(0, 0, 0, 1, corner));
     return true;
   };
-  // The heap's peak and what stayed of one call, the target made before.
-  const auto shot = [&] {
-    testsupport::CHeapCount heap;
-    EXPECT_TRUE(Engine().RenderToPixels(kShotWidth, kShotHeight, uniform));
-    return std::pair{heap.PeakBytes(), heap.LiveBytes()};
-  };
   ASSERT_TRUE(Engine().RenderToPixels(kShotWidth, kShotHeight, uniform));
-  const auto [peak, stayed] = shot();
-  auto captured = NewSurface(kShotWidth, kShotHeight);
-  ASSERT_TRUE(Engine().RenderToSurface(captured.Get()));
-  const int64_t throughKept = shot().first;
-  if (testsupport::CanCountHeap()) {
-    EXPECT_LT(peak, kFrameBytes + kFrameBytes / 4);
-    EXPECT_LT(stayed, kFrameBytes / 4);
-    EXPECT_LT(throughKept, kFrameBytes / 4);
+  int64_t peak = 0, stayed = 0;
+  {
+    testsupport::CHeapCount heap;
+    ASSERT_TRUE(Engine().RenderToPixels(kShotWidth, kShotHeight, uniform));
+    peak = heap.PeakBytes();
+    stayed = heap.LiveBytes();
   }
-  EXPECT_EQ(calls, 3);
+  if (testsupport::CanCountHeap()) {
+    constexpr int64_t kFrameBytes = int64_t{kShotWidth} * kShotHeight * 4;
+    EXPECT_LT(peak, kFrameBytes / 8);
+    EXPECT_LT(stayed, kFrameBytes / 8);
+  }
+  EXPECT_EQ(calls, 2);
 
-  EXPECT_FALSE(Engine().RenderToPixels(kShotWidth, kShotHeight, [](const uint8_t*, int) { return false; }));
+  EXPECT_FALSE(
+      Engine().RenderToPixels(kShotWidth, kShotHeight, [](const IGraphEngine::PixelReader&) { return false; }));
   plugin.drawResult = false;
   EXPECT_FALSE(Engine().RenderToPixels(kShotWidth, kShotHeight, uniform));
-  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(calls, 2);
   ExpectNoGLErrors();
 }
 

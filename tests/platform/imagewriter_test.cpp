@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,6 +129,50 @@ TEST(WinsetBmp, AWriteThatFailsStopsTheFile) {
     int calls = 0;
     EXPECT_FALSE(platform::WriteBMP24(View(pixels, 1280, 720), [&](const uint8_t*, size_t) { return calls++ != failing; }));
     EXPECT_EQ(calls, failing + 1);
+  }
+}
+
+// Rows asked for as the file needs them, the bottom ones first and a piece
+// at most at a time; a request refused, or answered with a view of another
+// size, ends the file, and nothing is handed over before the first rows.
+TEST(WinsetBmp, RowsAreAskedForBottomFirstAndARefusalEndsTheFile) {
+  const std::vector<uint8_t> pixels = FilledImage(1280, 720, 1, 2, 3);
+  std::vector<std::pair<int, int>> asked;
+  size_t bytes = 0;
+  const auto rowsOf = [&](int top, int rows, platform::SImageView& band) {
+    asked.push_back({top, rows});
+    band = platform::SImageView{pixels.data() + size_t(top) * 1280 * 4, 1280, rows, 1280 * 4, 4};
+    return true;
+  };
+  const auto count = [&](const uint8_t*, size_t n) {
+    bytes += n;
+    return true;
+  };
+  ASSERT_TRUE(platform::WriteBMP24(1280, 720, rowsOf, count));
+  EXPECT_EQ(bytes, 54u + 3840u * 720u);
+  ASSERT_EQ(asked.size(), 43u);  // 42 pieces of 17 rows and one of 6
+  EXPECT_EQ(asked.front(), (std::pair<int, int>{703, 17}));
+  EXPECT_EQ(asked.back(), (std::pair<int, int>{0, 6}));
+
+  const std::function<bool(int, int, platform::SImageView&)> refusals[] = {
+      [](int, int, platform::SImageView&) { return false; },
+      [&](int top, int rows, platform::SImageView& band) { return top > 0 ? rowsOf(top, rows, band) : false; },
+      [&](int top, int rows, platform::SImageView& band) {
+        rowsOf(top, rows, band);
+        band.height = rows + 1;  // not the rows asked for
+        return true;
+      },
+      [&](int top, int rows, platform::SImageView& band) {
+        rowsOf(top, rows, band);
+        band.width = 1279;
+        return true;
+      },
+  };
+  for (size_t i = 0; i < std::size(refusals); ++i) {
+    bytes = 0;
+    EXPECT_FALSE(platform::WriteBMP24(1280, 720, refusals[i], count)) << i;
+    if (i != 1)
+      EXPECT_EQ(bytes, 0u) << i;
   }
 }
 

@@ -298,14 +298,17 @@ bool CRecordingGraphEngine::RenderToSurface(ISurface* surface) {
 }
 
 bool CRecordingGraphEngine::RenderToPixels(int width, int height,
-                                           const std::function<bool(const uint8_t* pixels, int pitch)>& use) {
+                                           const std::function<bool(const PixelReader& read)>& use) {
   if (width < 1 || height < 1 || !Step("RenderToPixels", Sizes(width, height)))
     return false;
   const std::array<uint8_t, 4> pixel = ReadBackPixel(clearColor);
-  m_readBack.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  for (size_t at = 0; at < m_readBack.size(); at += 4)
-    std::memcpy(m_readBack.data() + at, pixel.data(), 4);
-  return use(m_readBack.data(), width * 4);
+  return use([&](int x, int y, int w, int h, uint8_t* dest) {
+    if (x < 0 || y < 0 || w < 1 || h < 1 || int64_t{x} + w > width || int64_t{y} + h > height)
+      return false;
+    for (size_t at = 0; at < static_cast<size_t>(w) * static_cast<size_t>(h) * 4; at += 4)
+      std::memcpy(dest + at, pixel.data(), 4);
+    return true;
+  });
 }
 
 bool CRecordingGraphEngine::SetupTransformedSpriteDraw(bool flagA, bool flagB, bool blend, bool flagD,

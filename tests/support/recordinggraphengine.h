@@ -100,9 +100,8 @@ public:
   // Fills the surface with the last colour given to Clear (opaque black
   // before), bytes red, green, blue, alpha.
   bool RenderToSurface(ISurface* surface) override;
-  // The same pixels, in a buffer kept for the next call.
-  bool RenderToPixels(int width, int height,
-                      const std::function<bool(const uint8_t* pixels, int pitch)>& use) override;
+  // The same pixels, read a part at a time.
+  bool RenderToPixels(int width, int height, const std::function<bool(const PixelReader& read)>& use) override;
   bool IsRenderTargetFormatSupported(int kind) override { return unsupportedFormats.count(kind) == 0; }
   int GetAntiAliasLevel() override { return antiAliasLevel; }
   bool IsAntiAliasLevelSupported(int) override { return true; }
@@ -150,7 +149,6 @@ public:
   void PurgeRenderTargets() override { Step("PurgeRenderTargets"); }
 
 private:
-  std::vector<uint8_t> m_readBack;  // RenderToPixels's
   graphengined3d11::SGraphEngineCreate m_create;
 };
 

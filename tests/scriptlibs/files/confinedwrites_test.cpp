@@ -29,6 +29,7 @@
 #include "scriptlibs/stores/fileoperation.h"
 #include "system/mainwindow/screenshot.h"
 #include "tests/support/fakemainsystem.h"
+#include "tests/support/framesource.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/testsurface.h"
@@ -223,7 +224,7 @@ protected:
          }},
         {"SystemService.SaveScreenBitmap", EKind::kFileWriter, false,
          [](const std::string& name) {
-           CFrame frame;
+           testsupport::CPictureFrame frame(4, 4, std::vector<uint8_t>(4 * 4 * 4, 0x80));
            return mainwindow::SaveScreenshot(frame, FromGame(name), 0, 0, 4, 4);
          }},
         {"EXWriter.SaveFile", EKind::kFileWriter, false,
@@ -261,17 +262,6 @@ protected:
          false},
     };
   }
-
-  // A fixed picture for the screenshot writer.
-  class CFrame final : public mainwindow::IFrameSource {
-  public:
-    bool RenderFrame(const std::function<bool(const mainwindow::SFrameView& frame)>& use) override {
-      return use(mainwindow::SFrameView{m_pixels.data(), 4, 4, 4 * 4});
-    }
-
-  private:
-    std::vector<uint8_t> m_pixels = std::vector<uint8_t>(4 * 4 * 4, 0x80);
-  };
 
   std::vector<SCase> Cases() const {
     const std::string outsideFile = m_top.EngineAt("outside/victim.bone");

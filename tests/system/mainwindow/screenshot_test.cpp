@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,62 +12,34 @@
 #include "base/debugoutput.h"
 #include "base/globals/globals.h"
 #include "base/sjis.h"
+#include "tests/support/framesource.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
 
-using mainwindow::SFrameView;
-
-// A picture the test owns: 4 bytes a pixel, rows packed.
-struct SPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
-
-  SFrameView View() const { return SFrameView{pixels.data(), width, height, width * 4}; }
-};
+using testsupport::CPictureFrame;
 
 // A frame cleared to one colour, as the renderer leaves it before drawing.
-SPicture Cleared(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  SPicture frame;
-  frame.width = width;
-  frame.height = height;
-  frame.pixels.resize(static_cast<size_t>(width) * height * 4);
-  for (size_t i = 0; i < frame.pixels.size(); i += 4)
-    frame.pixels[i] = r, frame.pixels[i + 1] = g, frame.pixels[i + 2] = b, frame.pixels[i + 3] = 255;
-  return frame;
+CPictureFrame Cleared(int width, int height, uint8_t r, uint8_t g, uint8_t b, bool works = true) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    pixels[i] = r, pixels[i + 1] = g, pixels[i + 2] = b, pixels[i + 3] = 255;
+  return CPictureFrame(width, height, std::move(pixels), works);
 }
 
 // Each pixel's red byte is its x and green byte its y, so a crop shows where
 // it was taken from.
-SPicture Numbered(int width, int height) {
-  SPicture frame = Cleared(width, height, 0, 0, 0);
+CPictureFrame Numbered(int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 255);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      frame.pixels[(static_cast<size_t>(y) * width + x) * 4] = static_cast<uint8_t>(x);
-      frame.pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<uint8_t>(y);
+      pixels[(static_cast<size_t>(y) * width + x) * 4] = static_cast<uint8_t>(x);
+      pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<uint8_t>(y);
     }
-  return frame;
+  return CPictureFrame(width, height, std::move(pixels));
 }
 
-// Hands out its picture where it lies, as the engine hands out its read-back.
-class CFixedFrame : public mainwindow::IFrameSource {
-public:
-  explicit CFixedFrame(SPicture frame, bool works = true) : m_frame(std::move(frame)), m_works(works) {}
-  bool RenderFrame(const std::function<bool(const SFrameView& frame)>& use) override {
-    ++calls;
-    return m_works && use(m_frame.View());
-  }
-  int calls = 0;
-
-private:
-  SPicture m_frame;
-  bool m_works;
-};
-
 TEST(WinsetCropFrame, ClipsToTheFrameAndFallsBackToTheWholeFrame) {
-  const SPicture picture = Numbered(10, 6);
-  const SFrameView frame = picture.View();
   struct SCase {
     int x, y, width, height;
     int outX, outY, outWidth, outHeight;  // the region expected
@@ -82,30 +55,19 @@ TEST(WinsetCropFrame, ClipsToTheFrameAndFallsBackToTheWholeFrame) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
-    SFrameView out;
-    ASSERT_TRUE(mainwindow::CropFrame(frame, c.x, c.y, c.width, c.height, out));
-    ASSERT_EQ(out.width, c.outWidth);
-    ASSERT_EQ(out.height, c.outHeight);
-    ASSERT_TRUE(out.IsValid());
-    // The crop's rows are the frame's, a whole frame's row apart.
-    EXPECT_EQ(out.pitch, frame.pitch);
-    EXPECT_EQ(out.pixels[0], c.outX);
-    EXPECT_EQ(out.pixels[1], c.outY);
-    const uint8_t* last = out.pixels + static_cast<ptrdiff_t>(out.height - 1) * out.pitch + (out.width - 1) * 4;
-    EXPECT_EQ(last[0], c.outX + c.outWidth - 1);
-    EXPECT_EQ(last[1], c.outY + c.outHeight - 1);
+    mainwindow::SFrameRect out;
+    ASSERT_TRUE(mainwindow::CropFrame(10, 6, c.x, c.y, c.width, c.height, out));
+    EXPECT_EQ(out.x, c.outX);
+    EXPECT_EQ(out.y, c.outY);
+    EXPECT_EQ(out.width, c.outWidth);
+    EXPECT_EQ(out.height, c.outHeight);
   }
-  SFrameView out;
-  EXPECT_FALSE(mainwindow::CropFrame(frame, 0, 0, 0, 5, out));
-  EXPECT_FALSE(mainwindow::CropFrame(frame, 0, 0, 5, -1, out));
-  SFrameView noPixels = frame, shortPitch = frame, noRows = frame;
-  noPixels.pixels = nullptr;
-  shortPitch.pitch = 39;  // less than ten pixels
-  noRows.height = 0;
-  for (const SFrameView& broken : {noPixels, shortPitch, noRows}) {
-    EXPECT_FALSE(mainwindow::CropFrame(broken, 0, 0, 5, 5, out));
-    EXPECT_EQ(out.pixels, nullptr);
-  }
+  mainwindow::SFrameRect out;
+  EXPECT_FALSE(mainwindow::CropFrame(10, 6, 0, 0, 0, 5, out));
+  EXPECT_FALSE(mainwindow::CropFrame(10, 6, 0, 0, 5, -1, out));
+  EXPECT_FALSE(mainwindow::CropFrame(10, 0, 0, 0, 5, 5, out));
+  EXPECT_FALSE(mainwindow::CropFrame(0, 6, 0, 0, 5, 5, out));
+  EXPECT_EQ(out.width, 0);
 }
 
 class WinsetScreenshot : public testing::Test, protected testsupport::CTempSaveFolder {};
@@ -113,7 +75,7 @@ class WinsetScreenshot : public testing::Test, protected testsupport::CTempSaveF
 TEST_F(WinsetScreenshot, ABmpOfAClearedFrameHasTheClearedColourAndIsLogged) {
   std::vector<std::string> lines;
   const int listener = AddDebugOutputListener([&](const std::string& text) { lines.push_back(text); });
-  CFixedFrame source(Cleared(1280, 720, 10, 20, 30));
+  CPictureFrame source = Cleared(1280, 720, 10, 20, 30);
   const std::string path = EngineAt("shot.bmp");
   const bool saved = mainwindow::SaveScreenshot(source, path, 0, 0, 1280, 720);
   RemoveDebugOutputListener(listener);
@@ -133,7 +95,7 @@ TEST_F(WinsetScreenshot, ABmpOfAClearedFrameHasTheClearedColourAndIsLogged) {
 }
 
 TEST_F(WinsetScreenshot, ARectangleOutsideThePictureSavesTheWholePicture) {
-  CFixedFrame source(Numbered(16, 8));
+  CPictureFrame source = Numbered(16, 8);
   ASSERT_TRUE(mainwindow::SaveImage(source, EngineAt("outside.bmp"), mainwindow::kImageBMP, 100, 100, 5, 5));
   const std::vector<uint8_t> file = Get("outside.bmp");
   ASSERT_EQ(file.size(), 54u + 48u * 8u);
@@ -141,8 +103,52 @@ TEST_F(WinsetScreenshot, ARectangleOutsideThePictureSavesTheWholePicture) {
   EXPECT_EQ(file[22], 8);   // height
 }
 
+// The rectangle's own pixels, bottom row first, from the frame's rows and
+// columns where it lies.
+TEST_F(WinsetScreenshot, ARectangleSavesThePixelsWhereItLies) {
+  CPictureFrame source = Numbered(16, 8);
+  ASSERT_TRUE(mainwindow::SaveImage(source, EngineAt("part.bmp"), mainwindow::kImageBMP, 2, 1, 3, 2));
+  const std::vector<uint8_t> file = Get("part.bmp");
+  ASSERT_EQ(file.size(), 54u + 12u * 2u);
+  for (int row = 0; row < 2; ++row)
+    for (int x = 0; x < 3; ++x) {
+      const size_t at = 54 + size_t(row) * 12 + size_t(x) * 3;
+      EXPECT_EQ(file[at], 255) << row << "," << x;     // blue
+      EXPECT_EQ(file[at + 1], 2 - row) << row << "," << x;  // green: y, the bottom row first
+      EXPECT_EQ(file[at + 2], 2 + x) << row << "," << x;    // red: x
+    }
+}
+
+// A frame whose rows stop arriving, at the first read or half way, fails
+// the screenshot and leaves the old file as it was: nothing of the new
+// picture is committed.
+TEST_F(WinsetScreenshot, AFrameThatCannotBeReadWholeLeavesTheOldFile) {
+  class CFailingFrame : public mainwindow::IFrameSource {
+  public:
+    explicit CFailingFrame(int readsBeforeFailing) : m_left(readsBeforeFailing) {}
+    bool RenderFrame(const std::function<bool(const mainwindow::SFrame& frame)>& use) override {
+      return use(mainwindow::SFrame{1280, 720, [this](int, int, int width, int height, uint8_t* dest) {
+                                      if (m_left-- == 0)
+                                        return false;
+                                      std::memset(dest, 0x40, size_t(width) * size_t(height) * 4);
+                                      return true;
+                                    }});
+    }
+
+  private:
+    int m_left;
+  };
+  for (const int reads : {0, 5}) {
+    SCOPED_TRACE(reads);
+    PutText("shot.bmp", "old");
+    CFailingFrame source(reads);
+    EXPECT_FALSE(mainwindow::SaveScreenshot(source, EngineAt("shot.bmp"), 0, 0, 1280, 720));
+    EXPECT_EQ(GetText("shot.bmp"), "old");
+  }
+}
+
 TEST_F(WinsetScreenshot, JpegIsWrittenAndOtherFormatsOrAFailedRenderWriteNothing) {
-  CFixedFrame source(Cleared(64, 36, 1, 2, 3));
+  CPictureFrame source = Cleared(64, 36, 1, 2, 3);
   ASSERT_TRUE(mainwindow::SaveImage(source, EngineAt("a.jpg"), mainwindow::kImageJPEG, 0, 0, 64, 36));
   const std::vector<uint8_t> jpeg = Get("a.jpg");
   ASSERT_GE(jpeg.size(), 2u);
@@ -152,7 +158,7 @@ TEST_F(WinsetScreenshot, JpegIsWrittenAndOtherFormatsOrAFailedRenderWriteNothing
   EXPECT_FALSE(mainwindow::SaveImage(source, EngineAt("c.png"), 2, 0, 0, 64, 36));
   EXPECT_FALSE(Exists("c.png"));
 
-  CFixedFrame broken(SPicture{}, false);
+  CPictureFrame broken = Cleared(64, 36, 1, 2, 3, false);
   EXPECT_FALSE(mainwindow::SaveImage(broken, EngineAt("d.bmp"), mainwindow::kImageBMP, 0, 0, 64, 36));
   EXPECT_FALSE(Exists("d.bmp"));
 }
@@ -162,7 +168,7 @@ TEST_F(WinsetScreenshot, JpegIsWrittenAndOtherFormatsOrAFailedRenderWriteNothing
 TEST_F(WinsetScreenshot, AWriteThatCannotHappenFailsAndSaysWhy) {
   std::vector<std::string> lines;
   const int listener = AddDebugOutputListener([&](const std::string& text) { lines.push_back(text); });
-  CFixedFrame source(Cleared(4, 4, 1, 2, 3));
+  CPictureFrame source = Cleared(4, 4, 1, 2, 3);
   const bool saved = mainwindow::SaveScreenshot(source, EngineAt("missing\\shot.bmp"), 0, 0, 4, 4);
   RemoveDebugOutputListener(listener);
   EXPECT_FALSE(saved);

@@ -10,6 +10,7 @@
 #include "base/sjis.h"
 #include "platform/filedialogs.h"
 #include "system/mainwindow/screenshot.h"
+#include "tests/support/framesource.h"
 #include "tests/support/notices.h"
 #include "tests/support/scripteddialog.h"
 #include "tests/support/tempfolder.h"
@@ -17,16 +18,6 @@
 namespace {
 
 using testsupport::CScriptedDialog;
-
-class CClearedFrame : public mainwindow::IFrameSource {
-public:
-  bool RenderFrame(const std::function<bool(const mainwindow::SFrameView& frame)>& use) override {
-    return use(mainwindow::SFrameView{m_pixels.data(), 8, 4, 8 * 4});
-  }
-
-private:
-  std::vector<uint8_t> m_pixels = std::vector<uint8_t>(8 * 4 * 4, 0x80);
-};
 
 class WinsetScreenshotCommand : public testing::Test, protected testsupport::CTempSaveFolder {
 protected:
@@ -40,7 +31,7 @@ protected:
     command.hour = 2, command.minute = 3, command.second = 4;
     return command;
   }
-  CClearedFrame frame;
+  testsupport::CPictureFrame frame{8, 4, std::vector<uint8_t>(8 * 4 * 4, 0x80)};
   testsupport::CNoticeCapture notices;
 };
 
