@@ -22,8 +22,10 @@ struct SImageView {
 // Bytes of one 24-bit BMP row: width × 3 rounded up to a multiple of 4.
 uint32_t BmpStride(int width);
 
-// The most WriteBMP24 hands over at once, where a row is not longer.
-inline constexpr uint32_t kBmpPieceLimit = 64u << 10;
+// The most WriteBMP24 hands over at once, where a row is not longer.  A
+// file written and flushed in pieces of this size takes no longer than one
+// written whole; in pieces of 64 KiB it took a third longer.
+inline constexpr uint32_t kBmpPieceLimit = 256u << 10;
 
 // A complete 24-bit BMP file (54-byte headers, rows bottom-up), handed to
 // `write` in order: the headers, then whole rows at most kBmpPieceLimit

@@ -96,8 +96,8 @@ TEST(WinsetBmp, LargePicturesArriveInBoundedPiecesThatJoinUp) {
     int width, height;
     size_t largestPiece;
   } cases[] = {
-      {1280, 720, 17 * 3840},  // 17 rows of 3,840 bytes a piece
-      {24000, 3, 72000},       // a row longer than the limit: a row a piece
+      {1280, 720, 68 * 3840},  // 68 rows of 3,840 bytes a piece
+      {100000, 3, 300000},     // a row longer than the limit: a row a piece
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -127,7 +127,8 @@ TEST(WinsetBmp, AWriteThatFailsStopsTheFile) {
   const std::vector<uint8_t> pixels = FilledImage(1280, 720, 1, 2, 3);
   for (int failing : {0, 1, 5}) {
     int calls = 0;
-    EXPECT_FALSE(platform::WriteBMP24(View(pixels, 1280, 720), [&](const uint8_t*, size_t) { return calls++ != failing; }));
+    EXPECT_FALSE(
+        platform::WriteBMP24(View(pixels, 1280, 720), [&](const uint8_t*, size_t) { return calls++ != failing; }));
     EXPECT_EQ(calls, failing + 1);
   }
 }
@@ -150,9 +151,9 @@ TEST(WinsetBmp, RowsAreAskedForBottomFirstAndARefusalEndsTheFile) {
   };
   ASSERT_TRUE(platform::WriteBMP24(1280, 720, rowsOf, count));
   EXPECT_EQ(bytes, 54u + 3840u * 720u);
-  ASSERT_EQ(asked.size(), 43u);  // 42 pieces of 17 rows and one of 6
-  EXPECT_EQ(asked.front(), (std::pair<int, int>{703, 17}));
-  EXPECT_EQ(asked.back(), (std::pair<int, int>{0, 6}));
+  ASSERT_EQ(asked.size(), 11u);  // ten pieces of 68 rows and one of 40
+  EXPECT_EQ(asked.front(), (std::pair<int, int>{652, 68}));
+  EXPECT_EQ(asked.back(), (std::pair<int, int>{0, 40}));
 
   const std::function<bool(int, int, platform::SImageView&)> refusals[] = {
       [](int, int, platform::SImageView&) { return false; },

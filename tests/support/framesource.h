@@ -19,24 +19,18 @@ public:
       : m_width(width), m_height(height), m_pixels(std::move(pixels)), m_works(works) {}
 
   bool RenderFrame(const std::function<bool(const mainwindow::SFrame& frame)>& use) override {
-    ++renders;
     if (!m_works)
       return false;
-    return use(mainwindow::SFrame{m_width, m_height, [this](int x, int y, int width, int height, uint8_t* dest) {
-                                    if (x < 0 || y < 0 || width < 1 || height < 1 || x + width > m_width ||
-                                        y + height > m_height)
-                                      return false;
-                                    ++reads;
-                                    for (int row = 0; row < height; ++row)
-                                      std::memcpy(dest + size_t(row) * size_t(width) * 4,
-                                                  m_pixels.data() + (size_t(y + row) * size_t(m_width) + size_t(x)) * 4,
-                                                  size_t(width) * 4);
-                                    return true;
-                                  }});
+    return use(mainwindow::SFrame{
+        m_width, m_height, [this](int x, int y, int width, int height, uint8_t* dest) {
+          if (x < 0 || y < 0 || width < 1 || height < 1 || x + width > m_width || y + height > m_height)
+            return false;
+          for (int row = 0; row < height; ++row)
+            std::memcpy(dest + size_t(row) * size_t(width) * 4,
+                        m_pixels.data() + (size_t(y + row) * size_t(m_width) + size_t(x)) * 4, size_t(width) * 4);
+          return true;
+        }});
   }
-
-  int renders = 0;
-  int reads = 0;  // rectangles read
 
 private:
   int m_width;

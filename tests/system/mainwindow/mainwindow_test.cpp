@@ -1391,7 +1391,7 @@ TEST_F(MainWindowTest, ConsecutiveScreenshotsMakeNoBufferOfThePicturesSize) {
       ASSERT_TRUE(m_window->SaveScreenshot(shot.c_str(), 0, 0, 1280, 720)) << i;
       peak = heap.PeakBytes();
     }
-    EXPECT_LT(peak, int64_t{256} << 10) << i;
+    EXPECT_LT(peak, int64_t{1280} * 720) << i;  // a quarter of the picture
     const std::vector<uint8_t> file = m_folder.Get("shot.bmp");
     ASSERT_EQ(file.size(), 54u + 3840u * 720u) << i;
     for (const size_t pixel : {size_t{54}, file.size() / 2 + 3, file.size() - 3})

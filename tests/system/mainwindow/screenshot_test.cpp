@@ -113,7 +113,7 @@ TEST_F(WinsetScreenshot, ARectangleSavesThePixelsWhereItLies) {
   for (int row = 0; row < 2; ++row)
     for (int x = 0; x < 3; ++x) {
       const size_t at = 54 + size_t(row) * 12 + size_t(x) * 3;
-      EXPECT_EQ(file[at], 255) << row << "," << x;     // blue
+      EXPECT_EQ(file[at], 255) << row << "," << x;          // blue
       EXPECT_EQ(file[at + 1], 2 - row) << row << "," << x;  // green: y, the bottom row first
       EXPECT_EQ(file[at + 2], 2 + x) << row << "," << x;    // red: x
     }
