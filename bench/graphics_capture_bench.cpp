@@ -13,6 +13,14 @@
 // MiB at 1280 x 720) fails: captures that cost memory which never comes back
 // pass it within a few calls.
 //
+// BM_ScreenshotMemory: 100 and 500 frames, each with a SaveScreenBitmap of
+// the whole view; "over_100_MiB" is the excess of the longer run's peak
+// over the shorter one's, and more than one buffer of the render size fails
+// (nothing of a call stays, and the pages of the last one's read-back are
+// found again by the next).  With TAZRE_BENCH_TODAY naming the build folder of another
+// commit, its tazrerun plays the same two runs, each after this build's,
+// for "today_peak_MiB" and "today_over_100_MiB".
+//
 // BM_MovieMemory: a movie of 1280 x 720 (the render size) playing in a
 // parts for 150 and for 600 frames, each shown; "over_short_MiB" is the
 // excess of the long run's peak over the short one's, and more than four
@@ -28,6 +36,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -86,6 +95,26 @@ BENCHMARK(BM_CaptureMemory)
     ->Arg(int(ECapture::SaveBitmap))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+void BM_ScreenshotMemory(benchmark::State& state) {
+  const char* today = std::getenv("TAZRE_BENCH_TODAY");
+  const std::string other = today != nullptr && *today ? std::string(today) + "/system/tazrerun" : "";
+  for (auto _ : state) {
+    SMeasured runs[2][2];  // [this build, the other][100, 500]
+    for (int longer = 0; longer < 2; ++longer) {
+      const memoryruns::SProgram program = memoryruns::Captures(ECapture::SaveBitmap, longer ? 500 : 100);
+      runs[0][longer] = memoryruns::Measure(TAZRE_TAZRERUN, "screenshotmemory", program);
+      if (!other.empty())
+        runs[1][longer] = memoryruns::Measure(other, "screenshotmemory", program);
+    }
+    ReportExcess(state, runs[0][0], runs[0][1], "over_100_MiB", 1, "500 screenshots cost");
+    if (!other.empty() && runs[1][0].ran && runs[1][1].ran) {
+      state.counters["today_peak_MiB"] = double(runs[1][1].peak) / kMiB;
+      state.counters["today_over_100_MiB"] = double(runs[1][1].peak - runs[1][0].peak) / kMiB;
+    }
+  }
+}
+BENCHMARK(BM_ScreenshotMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_MovieMemory(benchmark::State& state) {
   for (auto _ : state) {
