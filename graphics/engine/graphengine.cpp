@@ -422,9 +422,8 @@ bool CGraphEngine::RenderToSurface(ISurface* surface) {
 
 bool CGraphEngine::RenderToPixels(int width, int height, const std::function<bool(const PixelReader& read)>& use) {
   CRenderTarget* target = RenderCapture(width, height);
-  return target != nullptr && use([target](int x, int y, int w, int h, uint8_t* dest) {
-           return target->ReadPixels(x, y, w, h, dest);
-         });
+  return target != nullptr &&
+         use([target](int x, int y, int w, int h, uint8_t* dest) { return target->ReadPixels(x, y, w, h, dest); });
 }
 
 // ---------------------------------------------------------------------------

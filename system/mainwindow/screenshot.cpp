@@ -143,8 +143,7 @@ bool SaveFrame(IFrameSource& source, const std::string& path, int format, int x,
     SFrameRect picture;
     if (!CropFrame(frame.width, frame.height, x, y, width, height, picture))
       return false;
-    return format == kImageBMP ? WriteBMP(frame, picture, path, confined)
-                               : WriteJPEG(frame, picture, path, confined);
+    return format == kImageBMP ? WriteBMP(frame, picture, path, confined) : WriteJPEG(frame, picture, path, confined);
   });
   if (!saved)
     return false;
