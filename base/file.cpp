@@ -683,6 +683,12 @@ bool CFile::Close() {
   return ok;
 }
 
+void CFile::Abandon() {
+  if (m_writer.IsOpen())
+    m_writeFailed = true;
+  Close();
+}
+
 bool CFile::Read(void* buffer, uint32_t count) {
   if (!m_reader.IsOpen())
     return false;

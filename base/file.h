@@ -79,6 +79,9 @@ public:
   // all the same; for a file being written atomically the old file then
   // stays.
   bool Close();
+  // Closes a file being written atomically without keeping anything written
+  // to it: the old file stays.  Any other file closes as Close does.
+  void Abandon();
   bool IsOpen() const { return m_reader.IsOpen() || m_writer.IsOpen() || m_inPlace.IsOpen(); }
 
   // False when nothing is open for reading, when position + count passes the

@@ -109,12 +109,12 @@ bool WriteBMP(const SFrame& frame, const SFrameRect& picture, const std::string&
           opened = confined ? file.OpenConfinedWrite(path) : file.OpenWrite(path);
         return opened && file.Write(bytes, static_cast<uint32_t>(count));
       });
-  // A seek that cannot succeed marks the write failed (base/file.h): the
-  // close then commits nothing of a picture that stopped half way.
-  if (!encoded && file.IsOpen())
-    file.Seek(filesystem::CFile::kWriteSize);
-  const bool closed = file.Close();
-  return encoded && closed;
+  // A picture that stopped half way commits nothing.
+  if (!encoded) {
+    file.Abandon();
+    return false;
+  }
+  return file.Close();
 }
 
 // Through the image encoders' JPEG encoder, on a surface holding the picture.

@@ -312,6 +312,14 @@ TEST_F(Files, AFailedWriteLeavesTheOldFile) {
   }
   EXPECT_EQ(Get("w.bin"), "old");
   EXPECT_EQ(DiskNames(""), Names{"w.bin"});  // no temporary file is left
+  // A write given up on purpose keeps nothing either.
+  filesystem::CFile file;
+  ASSERT_TRUE(file.OpenWrite("w.bin"));
+  ASSERT_TRUE(file.Write("whole but unwanted", 18));
+  file.Abandon();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(Get("w.bin"), "old");
+  EXPECT_EQ(DiskNames(""), Names{"w.bin"});
 }
 
 TEST_F(Files, InterruptedWriterLeavesTheOldFileIntact) {
