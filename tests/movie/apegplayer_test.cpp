@@ -1062,11 +1062,16 @@ TEST_F(Player, AResetToATimeTheQueueHoldsDecodesNothingAndShowsWhatADecodeShows)
       At(t);
       Shown(player, 16, 16);
     }
-    // The short movie decoded to its end, the long one 30 pictures ahead.
-    if (c.groups)
+    // The short movie decoded to its end, the long one 30 pictures ahead of
+    // the time reached (a frame there drops what a decoding slower than the
+    // frames left queued behind it).
+    if (c.groups) {
       WaitForDecoding(player);
-    else
+    } else {
       ASSERT_TRUE(WaitUntilQueued(player, 30));
+      Shown(player, 16, 16);
+      ASSERT_TRUE(WaitUntilQueued(player, 30));
+    }
     callerDecodes = 0;
     player.ResetToTime(c.reset);
     EXPECT_EQ(callerDecodes == 0, c.queued) << callerDecodes << " pictures decoded on this thread";
