@@ -67,10 +67,12 @@ bool Begin(EControl control, unsigned& arena) {
   SArena& state = found->second;
   if (added) {
     // An arena whose time is off already (set by someone else) is left
-    // alone.
+    // alone, and so is one whose time is 0 (MALLOC_CONF's dirty_decay_ms:0,
+    // as the memory runs have it): its pages go back at every free, as
+    // asked, under a hold or a longer keep too.
     ssize_t usual = 0;
     size_t size = sizeof usual;
-    if (allocator.mallctl(DecayName(arena).c_str(), &usual, &size, nullptr, 0) != 0 || usual < 0) {
+    if (allocator.mallctl(DecayName(arena).c_str(), &usual, &size, nullptr, 0) != 0 || usual <= 0) {
       arenas.controlled.erase(found);
       return false;
     }

@@ -7,7 +7,9 @@
 // thread that makes it, and they are counted per arena: an arena is held
 // while any of them on it lives, whichever thread made it and in whatever
 // order they end.  None does anything where jemalloc does not serve malloc
-// (glibc's heap, a sanitizer's, or an allocator preloaded in front of it).
+// (glibc's heap, a sanitizer's, or an allocator preloaded in front of it),
+// nor on an arena whose time someone else set to 0 (pages back at every
+// free: MALLOC_CONF=dirty_decay_ms:0) or off: a user's choice stands.
 #pragma once
 
 namespace platform {
@@ -35,7 +37,8 @@ private:
 inline constexpr long kHeapKeepLongerMs = 3000;
 
 // While one lives, pages freed in the arena go back over three seconds
-// instead of one: a 3D view whose size changes every frame frees its
+// instead of one (an arena that keeps them longer than that already keeps
+// its own time): a 3D view whose size changes every frame frees its
 // targets and makes them at the next size, and a size comes round again a
 // second or so later on a slow renderer.  The pages still go back if
 // nothing ends it (a game that stops drawing the view).  A hold on the same

@@ -42,12 +42,21 @@ __attribute__((used, visibility("default"))) const char* malloc_conf =
 namespace {
 
 // The first arena (the main thread's) is made before jemalloc reads the
-// options above and keeps the default bound past which a freed block's
-// pages go back at once (8 MiB); the arenas made later have none.  It gets
-// a bound no block reaches, before the program's start-up allocates much.
-[[maybe_unused]] const bool kFirstArenaUnbounded = [] {
-  size_t unbounded = size_t{1} << 40;
-  return mallctl("arena.0.oversize_threshold", nullptr, nullptr, &unbounded, sizeof unbounded) == 0;
+// options and keeps the default bound past which a freed block's pages go
+// back at once (8 MiB), whatever the options say; the arenas made later
+// take theirs from the options.  It gets the bound they get, before the
+// program's start-up allocates much: none that a block reaches with the
+// options above (oversize_threshold 0), the user's where MALLOC_CONF gives
+// another (which jemalloc reads after these and lets win).
+[[maybe_unused]] const bool kFirstArenaAsTheOthers = [] {
+  size_t option = 0;
+  size_t size = sizeof option;
+  if (mallctl("opt.oversize_threshold", &option, &size, nullptr, 0) != 0)
+    return false;
+  // jemalloc reads a threshold outside its large size classes as 0: no
+  // block counts as oversize.
+  size_t bound = option != 0 ? option : size_t{1} << 40;
+  return mallctl("arena.0.oversize_threshold", nullptr, nullptr, &bound, sizeof bound) == 0;
 }();
 
 }  // namespace

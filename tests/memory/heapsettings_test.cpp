@@ -30,6 +30,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -207,6 +208,62 @@ TEST(HeapSettings, HoldsAndLongerKeepsAreCountedPerArenaWhicheverThreadEndsThem)
   EXPECT_EQ(platform::ThreadArenaDecayMs(), usual);
 }
 
+// The calling thread's arena's own time, set as a user's MALLOC_CONF or
+// another part of the program would set it; the time it had comes back
+// when this ends.
+class CArenaDecay {
+public:
+  explicit CArenaDecay(ssize_t decay) {
+    const platform::FMallctl mallctl = platform::HeapAllocator().mallctl;
+    unsigned arena = 0;
+    size_t size = sizeof arena;
+    if (!mallctl || mallctl("thread.arena", &arena, &size, nullptr, 0) != 0)
+      return;
+    m_name = "arena." + std::to_string(arena) + ".dirty_decay_ms";
+    size = sizeof m_was;
+    m_set = mallctl(m_name.c_str(), &m_was, &size, &decay, sizeof decay) == 0;
+  }
+  ~CArenaDecay() {
+    if (m_set)
+      platform::HeapAllocator().mallctl(m_name.c_str(), nullptr, nullptr, &m_was, sizeof m_was);
+  }
+  bool Set() const { return m_set; }
+
+private:
+  std::string m_name;
+  ssize_t m_was = 0;
+  bool m_set = false;
+};
+
+TEST(HeapSettings, ALongerKeepOnlyLengthensATimeBetweenZeroAndItsOwn) {
+  // A time of 0 gives pages back at every free and stays so (neither a keep
+  // nor a hold turns it into a keep); a time shorter than the keep's is
+  // lengthened to it; a longer one stays.
+  struct SCase {
+    ssize_t own;
+    long underKeep;
+    long underHold;
+  };
+  const SCase cases[] = {
+      {0, 0, 0},
+      {1, platform::kHeapKeepLongerMs, -1},
+      {750, platform::kHeapKeepLongerMs, -1},
+      {platform::kHeapKeepLongerMs + 2000, platform::kHeapKeepLongerMs + 2000, -1},
+  };
+  for (const SCase& c : cases) {
+    const CArenaDecay own(c.own);
+    ASSERT_TRUE(own.Set());
+    ASSERT_EQ(platform::ThreadArenaDecayMs(), c.own);
+    {
+      platform::CHeapKeepLonger keep;
+      EXPECT_EQ(platform::ThreadArenaDecayMs(), c.underKeep) << "own time " << c.own << " under a keep";
+      platform::CHeapHold hold;
+      EXPECT_EQ(platform::ThreadArenaDecayMs(), c.underHold) << "own time " << c.own << " under a hold";
+    }
+    EXPECT_EQ(platform::ThreadArenaDecayMs(), c.own) << "own time " << c.own << " after the keep";
+  }
+}
+
 TEST(HeapSettings, PagesKeptLongerStillGoBackWhileTheKeepLives) {
   // A game that stops drawing a view in the middle of a change of size
   // never ends its keep: what it freed goes back all the same.
@@ -267,6 +324,61 @@ TEST(HeapSettings, TheBytesInUseFollowWhatTheProgramHolds) {
       const int64_t left = int64_t(platform::HeapBytesInUse()) - before;
       EXPECT_LE(left, 64 << 10) << c.what << (otherThread ? " on another thread" : "");
     }
+}
+
+// Under a user's MALLOC_CONF (the options of the test below): run by it in
+// a child of this program, since jemalloc reads its options at the
+// process's first allocation.
+constexpr size_t kUsersOversize = size_t{32} << 20;
+
+TEST(HeapSettingsUsersOptions, TheUsersOptionsHoldOnEveryArena) {
+  if (!std::getenv("TAZRE_HEAP_USERS_OPTIONS"))
+    GTEST_SKIP() << "run as a child by HeapSettings.AUsersMallocConfIsLeftAsGiven";
+  const platform::FMallctl mallctl = platform::HeapAllocator().mallctl;
+  ASSERT_NE(mallctl, nullptr);
+  auto read = [mallctl](const std::string& name) {
+    size_t value = 0;
+    size_t size = sizeof value;
+    EXPECT_EQ(mallctl(name.c_str(), &value, &size, nullptr, 0), 0) << name;
+    return value;
+  };
+  ASSERT_EQ(read("opt.oversize_threshold"), kUsersOversize);
+  // The first arena (the main thread's, made before the options were read)
+  // and one made later on another thread.
+  EXPECT_EQ(read("arena.0.oversize_threshold"), kUsersOversize);
+  std::thread([&] {
+    g_free(g_malloc(100));
+    unsigned arena = 0;
+    size_t size = sizeof arena;
+    ASSERT_EQ(mallctl("thread.arena", &arena, &size, nullptr, 0), 0);
+    EXPECT_EQ(read("arena." + std::to_string(arena) + ".oversize_threshold"), kUsersOversize);
+  }).join();
+  // dirty_decay_ms:0 stays 0 under the engine's keeps and holds.
+  ASSERT_EQ(platform::ThreadArenaDecayMs(), 0);
+  platform::CHeapKeepLonger keep;
+  EXPECT_EQ(platform::ThreadArenaDecayMs(), 0);
+  platform::CHeapHold hold;
+  EXPECT_EQ(platform::ThreadArenaDecayMs(), 0);
+}
+
+TEST(HeapSettings, AUsersMallocConfIsLeftAsGiven) {
+  // Without one, no block is oversize on the first arena either.
+  size_t own = 0;
+  size_t size = sizeof own;
+  ASSERT_NE(platform::HeapAllocator().mallctl, nullptr);
+  ASSERT_EQ(platform::HeapAllocator().mallctl("arena.0.oversize_threshold", &own, &size, nullptr, 0), 0);
+  EXPECT_GE(own, size_t{1} << 40);
+  testsupport::CTempFolder folder("tazre-heap-options");
+  testsupport::SProgramStart start;
+  ASSERT_TRUE(platform::ExecutablePath(start.program));
+  start.arguments = {"--gtest_filter=HeapSettingsUsersOptions.*"};
+  start.folder = folder.HostPath();
+  start.unset = {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS"};
+  start.set = {{"TAZRE_HEAP_USERS_OPTIONS", "1"},
+               {"MALLOC_CONF", "oversize_threshold:" + std::to_string(kUsersOversize) + ",dirty_decay_ms:0"}};
+  const testsupport::SProgramRun run = testsupport::RunProgram(start);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
 
 // Under a preloaded malloc (tests/plugins/preloadcount.cpp, as a heap
