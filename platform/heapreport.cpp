@@ -1,8 +1,10 @@
 #include "platform/heapreport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/heapallocator.h"
 
@@ -58,9 +60,16 @@ uint64_t HeapBytesInUse() {
 
 namespace {
 
+// A block kept by the planted leak, the one kept before it at its start.
+struct SPlanted {
+  SPlanted* previous;
+};
+
 struct SHeapReport {
   std::FILE* file = nullptr;
   uint64_t presents = 0;
+  size_t plantedBytes = 0;
+  SPlanted* planted = nullptr;
 };
 
 SHeapReport& Report() {
@@ -68,9 +77,21 @@ SHeapReport& Report() {
     SHeapReport opened;
     if (const char* path = std::getenv("TAZRE_HEAP_REPORT"); path && *path)
       opened.file = std::fopen(path, "w");
+    if (const char* bytes = std::getenv("TAZRE_HEAP_PLANTED_LEAK"); bytes && *bytes)
+      opened.plantedBytes = size_t(std::clamp(std::atoll(bytes), 0LL, 1LL << 20));
     return opened;
   }();
   return report;
+}
+
+// Keeps `bytes` more, written, in a chain no one frees.
+void Plant(SHeapReport& report, size_t bytes) {
+  auto* block = static_cast<SPlanted*>(std::malloc(std::max(bytes, sizeof(SPlanted))));
+  if (!block)
+    return;
+  std::memset(static_cast<void*>(block), 0x5a, bytes);
+  block->previous = report.planted;
+  report.planted = block;
 }
 
 }  // namespace
@@ -79,6 +100,8 @@ void ReportHeapAtPresent() {
   SHeapReport& report = Report();
   if (!report.file)
     return;
+  if (report.plantedBytes > 0)
+    Plant(report, report.plantedBytes);
   ++report.presents;
   // Written through at once: a run that ends by a kill keeps its lines.
   std::fprintf(report.file, "%llu %llu\n", static_cast<unsigned long long>(report.presents),

@@ -6,6 +6,11 @@
 // the process starts, every presented frame appends one line to it: the
 // count of frames presented so far and HeapBytesInUse() then, as
 // "<presents> <bytes>\n".  Nothing is written without it.
+//
+// For the check's own tests, TAZRE_HEAP_PLANTED_LEAK=<bytes> (at most a
+// MiB) beside it makes every presented frame keep that many bytes more
+// before its line is written, never freed, as a leak on any of the paths
+// the engine takes between presents would: the check must see it.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +26,8 @@ namespace platform {
 // their place).
 uint64_t HeapBytesInUse();
 
-// A presented frame: appends its line when TAZRE_HEAP_REPORT names a file
-// (read at the first call).
+// A presented frame: appends its line when TAZRE_HEAP_REPORT names a file,
+// keeping the planted leak's bytes first (both read at the first call).
 void ReportHeapAtPresent();
 
 }  // namespace platform

@@ -118,9 +118,6 @@ struct SHeapPath {
   // of megabytes.
   std::function<memoryruns::SHeapCurve()> run;
   bool leaks;  // the check must see this program's growth
-  // Between whole plays (HeapGrowthAcrossPlays) rather than stretches.
-  bool plays = false;
-  memoryruns::SHeapLimits limits = memoryruns::kHeapLimits;
 };
 
 void PrintTo(const SHeapPath& path, std::ostream* out) { *out << path.name; }
@@ -134,8 +131,7 @@ TEST_P(HeapRuns, TheHeapInUseStaysFlatOverThousandsOfFrames) {
   using namespace memoryruns;
   const SHeapPath& path = GetParam();
   const SHeapCurve curve = path.run();
-  const SHeapGrowth growth =
-      path.plays ? HeapGrowthAcrossPlays(curve, path.limits, path.name) : HeapGrowth(curve, path.limits, path.name);
+  const SHeapGrowth growth = HeapGrowth(curve, kHeapLimits, path.name);
   ASSERT_TRUE(growth.ran) << growth.report;
   std::printf("%s\n", growth.report.c_str());
   if (path.leaks)
@@ -144,47 +140,50 @@ TEST_P(HeapRuns, TheHeapInUseStaysFlatOverThousandsOfFrames) {
     EXPECT_TRUE(growth.withinLimit) << growth.report;
 }
 
-// A console program's run.
-std::function<memoryruns::SHeapCurve()> Console(const std::string& name,
-                                                std::function<memoryruns::SProgram()> program) {
-  return [name, program] { return memoryruns::MeasureHeap(TAZRE_TAZRERUN, "heap-" + name, program()); };
+// A console program's run, with `planted` bytes kept in the engine at every
+// present.
+std::function<memoryruns::SHeapCurve()> Console(const std::string& name, std::function<memoryruns::SProgram()> program,
+                                                int planted = 0) {
+  return
+      [name, program, planted] { return memoryruns::MeasureHeap(TAZRE_TAZRERUN, "heap-" + name, program(), planted); };
 }
 
 // The sample game played over and over, its frames unpaced and a tenth of
-// them presented: past the warm-up's 12,000 frames (its queues full), three
-// plays more.
-constexpr int kSamplePlaysPastWarmUp = 3;
-// Two plays differ by what the engine's caches hold at their least
-// (textures kept by shape, decoded CGs, a movie's pictures), which depends
-// on the frames' timing: about 110 KB apart on a loaded machine, while a
-// play itself keeps nothing.  The row is held to 1 KiB a present, a leak of
-// the frames' own size.
-constexpr memoryruns::SHeapLimits kSampleLimits = {memoryruns::kHeapPresentEvery,
-                                                   memoryruns::kHeapLimits.warmUpPresents,
-                                                   memoryruns::kHeapLimits.window, 102.4, 1024.0};
+// them presented: past the warm-up's 12,000 frames (its queues full), six
+// plays more, some 500 presents.  Its steps take the paths no console row
+// takes (the 3D layer, sounds and music, a save and its load, a movie with
+// its sound).  A play runs the same frames on any machine (some 84
+// presents) and keeps nothing, and each of the check's stretches of 100
+// presents holds a whole play and so the same least: the row is held to
+// the others' bound.
+constexpr int kSamplePlaysPastWarmUp = 6;
+
+std::function<memoryruns::SHeapCurve()> Sample(int planted = 0) {
+  return [planted] {
+    using namespace memoryruns;
+    return MeasureSampleHeap(TAZRE_TAZRERUN, {TAZRE_SAMPLE_GAME_DIR, TAZRE_SAMPLE_DECLARATIONS, TAZRE_SAMPLE_SOURCE},
+                             kHeapLimits.warmUpPresents * kHeapPresentEvery, kSamplePlaysPastWarmUp, kHeapPresentEvery,
+                             planted);
+  };
+}
 
 std::vector<SHeapPath> HeapPaths() {
   using namespace memoryruns;
   // A tenth of the frames shown; past the first 12,000 frames the queues of
   // a game have filled up to their bound.
+  const auto movie = [] { return AsTheSampleReads(MovieInParts(kHeapFrames, kHeapPresentEvery, 320, 180)); };
   return {
       {"pointer_resting",
        Console("pointer_resting", [] { return PointerFrames(kHeapFrames, kHeapPresentEvery, false); }), false},
       {"pointer_moving", Console("pointer_moving", [] { return PointerFrames(kHeapFrames, kHeapPresentEvery, true); }),
        false},
       // A movie playing again and again in a parts.
-      {"movie",
-       Console("movie", [] { return AsTheSampleReads(MovieInParts(kHeapFrames, kHeapPresentEvery, 320, 180)); }),
-       false},
-      {"sample_played_over",
-       [] {
-         return MeasureSampleHeap(
-             TAZRE_TAZRERUN, {TAZRE_SAMPLE_GAME_DIR, TAZRE_SAMPLE_DECLARATIONS, TAZRE_SAMPLE_SOURCE},
-             kHeapLimits.warmUpPresents * kHeapPresentEvery, kSamplePlaysPastWarmUp, kHeapPresentEvery);
-       },
-       false, true, kSampleLimits},
+      {"movie", Console("movie", movie), false},
+      {"sample_played_over", Sample(), false},
       // The check itself comes last: 100 bytes and 1 KiB more kept at every
-      // present (a script array grown at the frames that present).
+      // present by the script (an array grown at the frames that present),
+      // and 100 bytes kept by the engine itself at every present, on the
+      // movie's row and on the sample's.
       {"pointer_resting_keeping_100B_a_present",
        Console("leak100",
                [] { return Leaking(PointerFrames(kHeapFrames, kHeapPresentEvery, false), 100, kHeapPresentEvery); }),
@@ -193,6 +192,8 @@ std::vector<SHeapPath> HeapPaths() {
        Console("leak1024",
                [] { return Leaking(PointerFrames(kHeapFrames, kHeapPresentEvery, false), 1024, kHeapPresentEvery); }),
        true},
+      {"movie_with_100B_kept_in_the_engine_a_present", Console("movie", movie, 100), true},
+      {"sample_played_over_with_100B_kept_in_the_engine_a_present", Sample(100), true},
   };
 }
 

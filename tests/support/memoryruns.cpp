@@ -120,7 +120,18 @@ SHeapCurve ReadHeapReport(const testsupport::SProgramRun& run, const testsupport
   return curve;
 }
 
-const char* const kHeapReport = "TAZRE_HEAP_REPORT=heap.txt";
+// The report, the leak planted in the engine (none at 0), and llvmpipe
+// drawing on the thread that calls it: with threads of its own it keeps a
+// 64 KiB block of drawing commands more (jemalloc's 80 KiB class) for each
+// frame its threads have fallen behind by at the worst so far, which
+// depends on the machine's load.  One more such frame past the warm-up read
+// as 25 to 54 bytes a present in the movie row, where nothing grew.
+std::string HeapRunEnvironment(int plantedBytes) {
+  std::string environment = "TAZRE_HEAP_REPORT=heap.txt LP_NUM_THREADS=0";
+  if (plantedBytes > 0)
+    environment += " TAZRE_HEAP_PLANTED_LEAK=" + std::to_string(plantedBytes);
+  return environment;
+}
 
 std::string FileText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -129,12 +140,13 @@ std::string FileText(const std::string& path) {
 
 }  // namespace
 
-SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, const SProgram& program) {
+SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, const SProgram& program,
+                       int plantedBytes) {
   testsupport::CConsoleGame game(stem);
   for (const auto& [path, bytes] : program.files)
     game.Folder().WriteFile(path, bytes);
-  testsupport::SConsoleRun run =
-      game.Run(executable, MainProgram(Declarations(program.libraries), program.body), kHeapReport);
+  testsupport::SConsoleRun run = game.Run(executable, MainProgram(Declarations(program.libraries), program.body),
+                                          HeapRunEnvironment(plantedBytes));
   if (run.status == 0 && run.shown.size() < 2)
     run.status = -1;
   return ReadHeapReport(run, game.Folder());
@@ -157,17 +169,13 @@ std::string SamplePlayedOver(std::string source, int warmUpFrames, int plays, in
   for (size_t at = source.find("\nglobal "); at != std::string::npos; at = source.find("\nglobal ", at + 1))
     ++globals;
   const std::string frames = "  PushGlobalPage\n" + Int(globals);
-  // The steps of a play, Main's own, run again and again: past the warm-up's
-  // frames `plays` times more (counted in Main's local 0), each play's end
-  // showing the presents so far.
+  // The steps of a play, Main's own, run again and again: until the
+  // warm-up's frames have passed, then `plays` times more (counted in
+  // Main's local 0).
   const std::string steps =
       "  Push 0\n  CallFunc Title\n  CallFunc Scene\n  CallFunc Stage\n  CallFunc SaveAndLoad\n"
       "  CallFunc Movie\n";
-  // The shown count's string and the string ErrorBox answers with are
-  // both released: a play keeps no page of its own.
-  const std::string showPresents = "  ToString 10\n  CallHll system ErrorBox 0\n  PageDec\n";
-  const std::string again = "PlayAgain:\n" + steps + frames + "  Ref 1\n" + Int(presentEvery) + "  IntDivides\n" +
-                            showPresents + frames + "  Ref 1\n" + Int(warmUpFrames) +
+  const std::string again = "PlayAgain:\n" + steps + frames + "  Ref 1\n" + Int(warmUpFrames) +
                             "  IntLess\n  JumpIfNotZero PlayAgain\n  PushLocalPage\n  Push 0\n  VariableInc\n" +
                             "  PushLocalPage\n  Push 0\n  Ref 1\n" + Int(plays) +
                             "  IntLess\n  JumpIfNotZero PlayAgain\n";
@@ -176,6 +184,15 @@ std::string SamplePlayedOver(std::string source, int warmUpFrames, int plays, in
   const std::string present = "  CallHll SystemService UpdateScreen 0\n  Pop\n";
   const std::string sometimes = frames + "  VariableInc\n" + frames + "  Ref 1\n" + Int(presentEvery) +
                                 "  IntModulus\n  JumpIfNotZero FrameUnshown\n" + present + "FrameUnshown:\n";
+  // The script's clock counts its frames, 16 ms each, so that each play
+  // runs the same frames and presents whatever the machine's speed: on the
+  // system's clock a loaded machine played its steps in fewer frames, and
+  // a state between two steps (the heap some 500 KB lower for a moment)
+  // fell on a present in some plays and between presents in others.
+  const std::string clock = "  CallHll system GetTime 0\n";
+  const std::string frameClock = frames + "  Ref 1\n" + Int(16) + "  IntMultiplies\n";
+  for (size_t at = source.find(clock); at != std::string::npos; at = source.find(clock, at + frameClock.size()))
+    source.replace(at, clock.size(), frameClock);
   if (!replace("func Main void\n", steps, again) ||
       !replace("func Main void\n", "func Main void\n", "func Main void\n  local int plays\n") ||
       !replace(lastGlobal, lastGlobal, lastGlobal + "global int framesCounted\n") ||
@@ -186,7 +203,7 @@ std::string SamplePlayedOver(std::string source, int warmUpFrames, int plays, in
 }
 
 SHeapCurve MeasureSampleHeap(const std::string& executable, const SSampleGame& sample, int warmUpFrames, int plays,
-                             int presentEvery) {
+                             int presentEvery, int plantedBytes) {
   SHeapCurve curve;
   testsupport::CGameFolder game("tazre-heap-sample");
   testsupport::CGameFolder home("tazre-heap-sample-home");
@@ -208,11 +225,8 @@ SHeapCurve MeasureSampleHeap(const std::string& executable, const SSampleGame& s
   }
   const testsupport::SProgramRun run =
       testsupport::RunProgramIn(game.HostPath(), executable, "-C=1", home.HostPath(),
-                                std::string(testsupport::kHeadlessEnvironment) + kHeapReport);
-  curve = ReadHeapReport(run, game);
-  for (const std::string& shown : testsupport::ShownTexts(run.output))
-    curve.marks.push_back(std::atoll(shown.c_str()));
-  return curve;
+                                std::string(testsupport::kHeadlessEnvironment) + HeapRunEnvironment(plantedBytes));
+  return ReadHeapReport(run, game);
 }
 
 namespace {
@@ -280,30 +294,6 @@ SHeapGrowth HeapGrowth(const SHeapCurve& curve, const SHeapLimits& limits, const
   }
   return Judge(least.front(), least.back(), int64_t((least.size() - 1) * window), across / spread / double(window),
                limits, what);
-}
-
-SHeapGrowth HeapGrowthAcrossPlays(const SHeapCurve& curve, const SHeapLimits& limits, const std::string& what) {
-  SHeapGrowth growth;
-  if (!curve.ran) {
-    growth.report = curve.error;
-    return growth;
-  }
-  // The plays that began past the warm-up, as [begin, end) in presents.
-  std::vector<std::pair<size_t, size_t>> plays;
-  for (size_t i = 1; i < curve.marks.size(); ++i) {
-    const size_t begin = size_t(std::max<int64_t>(curve.marks[i - 1], 0));
-    const size_t end = std::min(size_t(std::max<int64_t>(curve.marks[i], 0)), curve.bytes.size());
-    if (begin >= size_t(limits.warmUpPresents) && begin < end)
-      plays.emplace_back(begin, end);
-  }
-  if (plays.size() < 2) {
-    growth.report = what + ": only " + std::to_string(plays.size()) + " plays past the warm-up";
-    return growth;
-  }
-  const int64_t from = Least(curve, plays.front().first, plays.front().second);
-  const int64_t to = Least(curve, plays.back().first, plays.back().second);
-  const int64_t presents = int64_t(plays.back().first - plays.front().first);
-  return Judge(from, to, presents, double(to - from) / double(presents), limits, what);
 }
 
 SExcess CompareRuns(const SMeasured& base, const SMeasured& run, int buffers, const std::string& what) {

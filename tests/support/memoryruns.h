@@ -137,16 +137,23 @@ SProgram Leaking(SProgram program, int bytes, int every = 1);
 // blocks hold.  The heap check counts instead what the allocator has handed
 // out (platform/heapreport.h: the engine writes it at every presented frame
 // when TAZRE_HEAP_REPORT names a file), over frames that present only now
-// and then, so that tens of thousands of them run in seconds.
+// and then, so that tens of thousands of them run in seconds.  The GL
+// driver (llvmpipe) draws on the engine's own thread in these runs: with
+// threads of its own it keeps a block of drawing commands for every frame
+// its threads lag behind, as many as they lagged at the worst so far, so a
+// busy machine raised the count by 80 or 110 KB at some moment of a run
+// while nothing grew.
 
 // The heap's bytes in use at each presented frame of a run, in order.
 struct SHeapCurve {
   bool ran = false;
   std::string error;
   std::vector<int64_t> bytes;
-  std::vector<int64_t> marks;  // presents at the points the program marked
 };
-SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, const SProgram& program);
+// With `plantedBytes` above 0 the engine keeps that many bytes more at
+// every present (platform/heapreport.h), for the check's own tests.
+SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, const SProgram& program,
+                       int plantedBytes = 0);
 
 // The sample game, as the build wrote it: its folder, the library
 // declarations its program was assembled with and the program's source.
@@ -156,16 +163,16 @@ struct SSampleGame {
   std::string source;
 };
 // The sample's program with its steps played again and again: until
-// `warmUpFrames` frames have passed, then `plays` times more, each play's
-// end showing the presents so far; its frames not paced and every
-// `presentEvery`th presented ("" when its Main or Frame is not as
-// expected).
+// `warmUpFrames` frames have passed, then `plays` times more; its frames
+// not paced, every `presentEvery`th presented, and its clock counting 16
+// ms a frame, so that a play runs the same frames on any machine ("" when
+// its Main or Frame is not as expected).
 std::string SamplePlayedOver(std::string source, int warmUpFrames, int plays, int presentEvery);
 // The heap's bytes in use at each present of the sample so played, headless,
-// as it plays by itself (each step going on after its few seconds without a
-// click), with the presents at each play's end as the curve's marks.
+// as it plays by itself (each step going on after its few seconds of its
+// clock without a click).
 SHeapCurve MeasureSampleHeap(const std::string& executable, const SSampleGame& sample, int warmUpFrames, int plays,
-                             int presentEvery);
+                             int presentEvery, int plantedBytes = 0);
 
 // How fast the heap grew over a run past its first `warmUpPresents`: the
 // least it held within each stretch of `window` presents (the least, so
@@ -192,11 +199,6 @@ struct SHeapGrowth {
   bool withinLimit = false;
 };
 SHeapGrowth HeapGrowth(const SHeapCurve& curve, const SHeapLimits& limits, const std::string& what);
-// The same between whole plays of a program that marks where each ends
-// (MeasureSampleHeap): the least within the first play that begins past the
-// warm-up and within the last, so that the two stretches hold the same
-// steps whatever the machine's speed.
-SHeapGrowth HeapGrowthAcrossPlays(const SHeapCurve& curve, const SHeapLimits& limits, const std::string& what);
 
 // The program's frames as the sample game's frame runs them, as fast as
 // they can: without Frame's wait and the frame pacing, the window's
@@ -211,10 +213,11 @@ SProgram PointerFrames(int frames, int presentEvery, bool moving);
 // a game fill up to their bound within them) and in all, a present every
 // kHeapPresentEvery frames, and the growth a frame and a present it allows.
 // A queue that grows by one pointer message a frame (about 240 bytes)
-// passes it ten times over; 100 bytes kept at every present measure 126 a
-// present, while a movie played again and again, whose decoder holds some
-// 30 to 100 KB more or less for a while as the machine's load has it,
-// measured up to 47.
+// passes it ten times over; 100 bytes kept at every present measure 112 a
+// present (jemalloc's size class) on every row, while the clean rows
+// measure under 10: a movie played again and again holds some 30 KB less
+// for a while at each start (its queue of pictures refills), which moves
+// the slope by a few bytes either way.
 inline constexpr int kHeapFrames = 32000;
 inline constexpr int kHeapPresentEvery = 10;
 inline constexpr SHeapLimits kHeapLimits = {kHeapPresentEvery, 1200, 100, 24.0, 80.0};
