@@ -30,9 +30,17 @@
 // BM_MemoryRun: every path of the memory runs (the tests' loops) for 300 and
 // for 1,200 frames, with the tests' margins.
 //
-// Each case is one run of the engine (one iteration); the counters are what
-// it reports, the time is the run's.  A case past its margin reports an
-// error and makes the benchmark program exit with status 1.
+// Each case is one iteration, the time is its runs'; a case past its margin
+// reports an error and makes the benchmark program exit with status 1.
+// Every program runs twice.  The counters "base_peak_MiB" and "peak_MiB"
+// (the peak resident sizes of the run set against and of the run), the
+// excess and the margin are what the engine itself holds: those runs have
+// the allocator give freed pages back at once (MALLOC_CONF=dirty_decay_ms:0,
+// as the tests run them).  "played_base_peak_MiB", "played_peak_MiB" and
+// the excess with "_played" before its unit are the same runs as a player
+// has them, and "kept_MiB" the difference at the run's peak: the pages the
+// allocator kept for reuse, about a second of the frames' frees, so that
+// it follows the machine's speed and when the allocator's thread runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -73,12 +81,41 @@ void ReportExcess(benchmark::State& state, const SMeasured& base, const SMeasure
     benchfailures::Fail(state, excess.error);
 }
 
-const SMeasured& CaptureRun(ECapture kind) {
-  static std::map<ECapture, SMeasured> runs;
+// A program's run as a player has it, and the same with the allocator
+// keeping nothing.
+struct SKeptApart {
+  SMeasured asPlayed;
+  SMeasured held;
+};
+
+SKeptApart MeasureKeptApart(const std::string& stem, const memoryruns::SProgram& program) {
+  return {memoryruns::Measure(TAZRE_TAZRERUN, stem, program),
+          memoryruns::Measure(TAZRE_TAZRERUN, stem, program, memoryruns::kRunsAllocatorKeepsNothing)};
+}
+
+// ReportExcess on what the engine holds, then the same runs as played:
+// "played_base_peak_MiB", "played_peak_MiB", the excess as played under
+// `excessName` with "_played" before its unit, and "kept_MiB".
+void ReportKeptApart(benchmark::State& state, const SKeptApart& base, const SKeptApart& run,
+                     const std::string& excessName, int buffers, const std::string& what) {
+  ReportExcess(state, base.held, run.held, excessName.c_str(), buffers, what);
+  if (!base.asPlayed.ran || !run.asPlayed.ran) {
+    benchfailures::Fail(state, base.asPlayed.ran ? run.asPlayed.error : base.asPlayed.error);
+    return;
+  }
+  state.counters["played_base_peak_MiB"] = double(base.asPlayed.peak) / kMiB;
+  state.counters["played_peak_MiB"] = double(run.asPlayed.peak) / kMiB;
+  state.counters[excessName.substr(0, excessName.rfind("_MiB")) + "_played_MiB"] =
+      double(run.asPlayed.peak - base.asPlayed.peak) / kMiB;
+  state.counters["kept_MiB"] = double(run.asPlayed.peak - run.held.peak) / kMiB;
+}
+
+const SKeptApart& CaptureRun(ECapture kind) {
+  static std::map<ECapture, SKeptApart> runs;
   auto found = runs.find(kind);
   if (found != runs.end())
     return found->second;
-  return runs[kind] = memoryruns::Measure(TAZRE_TAZRERUN, "capturememory", memoryruns::Captures(kind, kCaptureFrames));
+  return runs[kind] = MeasureKeptApart("capturememory", memoryruns::Captures(kind, kCaptureFrames));
 }
 
 void BM_CaptureMemory(benchmark::State& state) {
@@ -86,7 +123,7 @@ void BM_CaptureMemory(benchmark::State& state) {
   const auto kind = ECapture(state.range(0));
   state.SetLabel(kNames[state.range(0)]);
   for (auto _ : state)
-    ReportExcess(state, CaptureRun(ECapture::None), CaptureRun(kind), "over_loop_MiB", 10, "the captures cost");
+    ReportKeptApart(state, CaptureRun(ECapture::None), CaptureRun(kind), "over_loop_MiB", 10, "the captures cost");
 }
 BENCHMARK(BM_CaptureMemory)
     ->Arg(int(ECapture::None))
@@ -118,11 +155,10 @@ BENCHMARK(BM_ScreenshotMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_MovieMemory(benchmark::State& state) {
   for (auto _ : state) {
-    const SMeasured shorter =
-        memoryruns::Measure(TAZRE_TAZRERUN, "moviememory", memoryruns::MovieInParts(kShortMovieFrames, 1, 1280, 720));
-    const SMeasured longer =
-        memoryruns::Measure(TAZRE_TAZRERUN, "moviememory", memoryruns::MovieInParts(kLongMovieFrames, 1, 1280, 720));
-    ReportExcess(state, shorter, longer, "over_short_MiB", 4, "the movie's memory grew by");
+    const SKeptApart shorter =
+        MeasureKeptApart("moviememory", memoryruns::MovieInParts(kShortMovieFrames, 1, 1280, 720));
+    const SKeptApart longer = MeasureKeptApart("moviememory", memoryruns::MovieInParts(kLongMovieFrames, 1, 1280, 720));
+    ReportKeptApart(state, shorter, longer, "over_short_MiB", 4, "the movie's memory grew by");
   }
 }
 BENCHMARK(BM_MovieMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -131,11 +167,9 @@ void BM_MemoryRun(benchmark::State& state) {
   const memoryruns::SPath& path = memoryruns::Paths()[size_t(state.range(0))];
   state.SetLabel(path.name);
   for (auto _ : state) {
-    const SMeasured shorter =
-        memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(kShortRunFrames));
-    const SMeasured longer =
-        memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(kLongRunFrames));
-    ReportExcess(state, shorter, longer, "over_short_MiB", memoryruns::kMarginBuffers, path.name + " grew by");
+    const SKeptApart shorter = MeasureKeptApart("memory-" + path.name, path.program(kShortRunFrames));
+    const SKeptApart longer = MeasureKeptApart("memory-" + path.name, path.program(kLongRunFrames));
+    ReportKeptApart(state, shorter, longer, "over_short_MiB", memoryruns::kMarginBuffers, path.name + " grew by");
   }
 }
 BENCHMARK(BM_MemoryRun)

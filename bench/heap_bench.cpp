@@ -1,10 +1,18 @@
 // The per-call paths that make and drop blocks of 128 KiB and more, timed
 // under the engine's allocator and glibc's side by side: the same objects
 // linked without the allocator (tazrerun-glibc, tazre_bench_glibc) and run
-// with glibc's heap as the engine set it up before it had an allocator of
-// its own ("earlier": blocks up to 32 MiB from the heap, up to 64 MiB kept
-// at its top, through GLIBC_TUNABLES), against tazrerun and this program
-// ("now").  With TAZRE_BENCH_TODAY naming the build folder of another
+// with glibc's heap exactly as the engine set it up before it had an
+// allocator of its own ("earlier"), against tazrerun and this program
+// ("now").  That set-up was two calls at start-up, mallopt(M_MMAP_THRESHOLD,
+// 32 MiB) and mallopt(M_TRIM_THRESHOLD, 64 MiB); GLIBC_TUNABLES sets the
+// same two thresholds from the process's start, and fixes them as mallopt
+// did (glibc moves neither after a large free): blocks below 32 MiB come
+// from the heap, and once 64 MiB lie free at the heap's top glibc gives
+// them back, to fault them in again when the heap grows.  The four-movie
+// load meets that at every load (the earlier heap gives back some 130 MB
+// at its top and takes it again), and that is the earlier set-up's own
+// cost: with the trim threshold raised the reference would be another
+// heap.  With TAZRE_BENCH_TODAY naming the build folder of another
 // commit (its system/tazrerun and bench/tazre_bench), that build runs as a
 // third set-up ("today"); with TAZRE_BENCH_PRELOAD naming a shared library,
 // the glibc programs run once more with it preloaded ("preloaded": another
@@ -98,9 +106,10 @@ std::string BenchFolder() {
 std::vector<SHeap> MakeHeaps() {
   const std::string tazrerun = TAZRE_TAZRERUN;
   const std::string folder = BenchFolder();
-  // glibc with a fixed mapping threshold of 32 MiB (which also stops it
-  // from raising the threshold after each large free) and 64 MiB kept at the
-  // heap's top.
+  // The engine's set-up before its allocator: a fixed mapping threshold of
+  // 32 MiB (which also stops glibc from raising it after each large free)
+  // and a trim threshold of 64 MiB, both as its start-up's mallopt calls
+  // set them.
   const std::pair<std::string, std::string> earlier = {
       "GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=67108864"};
   std::vector<SHeap> heaps = {
