@@ -32,9 +32,10 @@
 //
 // Each case is one iteration, the time is its runs'; a case past its margin
 // reports an error and makes the benchmark program exit with status 1.
-// Every program runs twice.  The counters "base_peak_MiB" and "peak_MiB"
-// (the peak resident sizes of the run set against and of the run), the
-// excess and the margin are what the engine itself holds: those runs have
+// Every program runs twice (BM_ScreenshotMemory's once, as played).  The
+// counters "base_peak_MiB" and "peak_MiB" (the peak resident sizes of the
+// run set against and of the run), the excess and the margin are what the
+// engine itself holds: those runs have
 // the allocator give freed pages back at once (MALLOC_CONF=dirty_decay_ms:0,
 // as the tests run them).  "played_base_peak_MiB", "played_peak_MiB" and
 // the excess with "_played" before its unit are the same runs as a player

@@ -121,11 +121,10 @@ SHeapCurve ReadHeapReport(const testsupport::SProgramRun& run, const testsupport
 }
 
 // The report, the leak planted in the engine (none at 0), and llvmpipe
-// drawing on the thread that calls it: with threads of its own it keeps a
-// 64 KiB block of drawing commands more (jemalloc's 80 KiB class) for each
-// frame its threads have fallen behind by at the worst so far, which
-// depends on the machine's load.  One more such frame past the warm-up read
-// as 25 to 54 bytes a present in the movie row, where nothing grew.
+// drawing on the thread that calls it (memoryruns.h): one more frame of
+// lag in its threads past the warm-up, a 64 KiB block of drawing commands
+// it kept (jemalloc's 80 KiB class), read as 25 to 54 bytes a present in
+// the movie row, where nothing grew.
 std::string HeapRunEnvironment(int plantedBytes) {
   std::string environment = "TAZRE_HEAP_REPORT=heap.txt LP_NUM_THREADS=0";
   if (plantedBytes > 0)

@@ -213,9 +213,9 @@ SProgram PointerFrames(int frames, int presentEvery, bool moving);
 // a game fill up to their bound within them) and in all, a present every
 // kHeapPresentEvery frames, and the growth a frame and a present it allows.
 // A queue that grows by one pointer message a frame (about 240 bytes)
-// passes it ten times over; 100 bytes kept at every present measure 112 a
-// present (jemalloc's size class) on every row, while the clean rows
-// measure under 10: a movie played again and again holds some 30 KB less
+// passes it ten times over; 100 bytes kept by the engine at every present
+// measure 112 a present (jemalloc's size class) on every row, and the
+// clean rows under 10: a movie played again and again holds some 30 KB less
 // for a while at each start (its queue of pictures refills), which moves
 // the slope by a few bytes either way.
 inline constexpr int kHeapFrames = 32000;
